@@ -1,0 +1,49 @@
+# Front door: `make run` shows the tool working, `make test` builds and passes the tests.
+# Both install whatever Debian packages are missing first.
+
+BUILD_DIR ?= build
+SAN_DIR   ?= build-san
+JOBS      ?= $(shell nproc)
+
+# Build and unit-test needs.
+CORE_PKGS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+             libcli11-dev nlohmann-json3-dev libudev-dev
+# Extra needs of the real-kernel tests and of later parts; areas append here.
+EXTRA_PKGS :=
+-include mk/*.mk
+
+CLI := $(BUILD_DIR)/bin/brevan-inside-cli
+
+.PHONY: all deps configure build test sanitize run clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh $(CORE_PKGS) $(EXTRA_PKGS)
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBREVAN_SANITIZE=ON \
+	  -DBREVAN_BENCH=OFF -DBREVAN_WERROR=ON $(CMAKE_ARGS)
+	cmake --build $(SAN_DIR) -j $(JOBS)
+	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS) -LE kernel
+
+run: build
+	@echo "== simulated reader, profile brevan =="
+	$(CLI) --sim brevan list
+	$(CLI) --sim brevan capacity sim0
+	$(CLI) --sim brevan tag sim0
+
+clean:
+	rm -rf $(BUILD_DIR) $(SAN_DIR)

@@ -1,0 +1,19 @@
+#include "platform/backend.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace brevan::platform {
+namespace {
+std::atomic<Backend*> current{nullptr};
+}
+
+Backend& CurrentBackend() {
+  Backend* b = current.load();
+  if (!b) std::abort();  // a front end always installs one before any device call
+  return *b;
+}
+void SetCurrentBackend(Backend* backend) { current.store(backend); }
+bool HasCurrentBackend() { return current.load() != nullptr; }
+
+}  // namespace brevan::platform

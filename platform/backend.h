@@ -1,0 +1,48 @@
+// The operating system as the device classes see it. One implementation is chosen at start-up.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/drive_handle.h"
+#include "platform/scsi_request.h"
+#include "platform/system_error.h"
+
+namespace brevan::platform {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Short name of this backend ("linux", "sim").
+  virtual std::string Name() const = 0;
+
+  // Removable drives by name, in the system's order ("sdb" on Linux, "sim0" in the simulator).
+  virtual std::vector<std::string> ListRemovableDrives() = 0;
+
+  // The path opened for a drive name ("/dev/sdb") and for physical drive n >= 1.
+  virtual std::string DrivePath(const std::string& name) const = 0;
+  virtual std::string PhysicalDrivePath(unsigned number) const = 0;
+
+  // Opens a path as a raw device. Returns kInvalidHandle on failure, with LastError() set.
+  virtual DriveHandle Open(const std::string& path) = 0;
+  // Returns false for a handle that is not open (kInvalidHandle included).
+  virtual bool Close(DriveHandle handle) = 0;
+  // The step after a successful open that takes the file system off the volume on Windows.
+  // Linux never unmounts anything: pass-through reads the device, not the page cache.
+  virtual void Dismount(DriveHandle handle) = 0;
+
+  // Sends one command block. Never throws; a vanished or stuck device comes back as an error.
+  virtual ScsiOutcome Execute(const ScsiRequest& request) = 0;
+
+  // The error of the last failed Open or Close on this thread.
+  virtual SystemError LastError() const = 0;
+};
+
+// The backend chosen at start-up; never null once set. Owned by the front end.
+Backend& CurrentBackend();
+void SetCurrentBackend(Backend* backend);
+bool HasCurrentBackend();
+
+}  // namespace brevan::platform

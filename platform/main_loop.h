@@ -1,0 +1,30 @@
+// The main thread's loop as the rest of the program sees it: post work to it, run work on it
+// and wait, and process pending events for a while (the pause that keeps windows responsive).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace brevan::platform {
+
+class MainLoop {
+ public:
+  virtual ~MainLoop() = default;
+
+  // Queues a task for the main thread and returns at once.
+  virtual void Post(std::function<void()> task) = 0;
+  // Runs a task on the main thread and waits until it has returned. Called on the main thread
+  // itself it runs the task in place.
+  virtual void RunAndWait(std::function<void()> task) = 0;
+  // Keeps processing pending events until `milliseconds` have passed on this loop's clock.
+  virtual void ProcessEventsFor(std::uint32_t milliseconds) = 0;
+};
+
+// The installed loop, or null: pauses then simply sleep.
+MainLoop* CurrentMainLoop();
+void SetCurrentMainLoop(MainLoop* loop);
+
+// Pause of `milliseconds` through the installed loop, or a plain sleep when none is installed.
+void PauseWithEvents(std::uint32_t milliseconds);
+
+}  // namespace brevan::platform

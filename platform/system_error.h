@@ -1,0 +1,23 @@
+// A system error as the device layer reports it: a code, the system's text and a kind.
+#pragma once
+
+#include <string>
+
+namespace brevan::platform {
+
+enum class ErrorKind {
+  kNone,          // no error
+  kTimeout,       // the transport gave up waiting for the device
+  kNotConnected,  // the device is gone
+  kOther,
+};
+
+struct SystemError {
+  int code = 0;      // errno-style code on Linux, the Win32 code on Windows
+  std::string text;  // the system's message for it; may be empty
+  ErrorKind kind = ErrorKind::kNone;
+
+  bool failed() const { return kind != ErrorKind::kNone; }
+};
+
+}  // namespace brevan::platform
