@@ -1,0 +1,12 @@
+// restartHub: re-enumerates the USB card readers. Takes no arguments; prints one line and exits
+// non-zero when it could not do its work.
+#include <cstdio>
+
+#include "tools/restart_hub/usb_reenumerate.h"
+
+int main() {
+  const auto report = brevan::tools::ReenumerateMassStorage();
+  std::FILE* out = report.result == brevan::tools::ReenumerateResult::kDone ? stdout : stderr;
+  std::fprintf(out, "%s\n", report.message.c_str());
+  return static_cast<int>(report.result);
+}
