@@ -13,7 +13,11 @@ Backend& CurrentBackend() {
   if (!b) std::abort();  // a front end always installs one before any device call
   return *b;
 }
-void SetCurrentBackend(Backend* backend) { current.store(backend); }
-bool HasCurrentBackend() { return current.load() != nullptr; }
+void SetCurrentBackend(Backend* backend) {
+  current.store(backend);
+}
+bool HasCurrentBackend() {
+  return current.load() != nullptr;
+}
 
 }  // namespace brevan::platform

@@ -21,6 +21,9 @@ class Backend {
   // Removable drives by name, in the system's order ("sdb" on Linux, "sim0" in the simulator).
   virtual std::vector<std::string> ListRemovableDrives() = 0;
 
+  // Whether a drive of that name exists (removable or not); names are never paths.
+  virtual bool HasDrive(const std::string& name) const = 0;
+
   // The path opened for a drive name ("/dev/sdb") and for physical drive n >= 1.
   virtual std::string DrivePath(const std::string& name) const = 0;
   virtual std::string PhysicalDrivePath(unsigned number) const = 0;

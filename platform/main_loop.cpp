@@ -9,8 +9,12 @@ namespace {
 std::atomic<MainLoop*> installed{nullptr};
 }
 
-MainLoop* CurrentMainLoop() { return installed.load(); }
-void SetCurrentMainLoop(MainLoop* loop) { installed.store(loop); }
+MainLoop* CurrentMainLoop() {
+  return installed.load();
+}
+void SetCurrentMainLoop(MainLoop* loop) {
+  installed.store(loop);
+}
 
 void PauseWithEvents(std::uint32_t milliseconds) {
   if (MainLoop* loop = installed.load()) {

@@ -40,7 +40,9 @@ std::string TraceSocketName() {
   return "brevan-inside-trace-" + std::to_string(::getuid());
 }
 
-void SetTraceEcho(bool on) { echo = on; }
+void SetTraceEcho(bool on) {
+  echo = on;
+}
 
 void SetTraceObserver(TraceObserver o) {
   std::lock_guard lock(observerMutex);
@@ -57,6 +59,8 @@ void SendTrace(const std::string& text) {
   if (observer) observer(line);
 }
 
-void SendTrace(const char* text) { SendTrace(std::string(text ? text : "")); }
+void SendTrace(const char* text) {
+  SendTrace(std::string(text ? text : ""));
+}
 
 }  // namespace brevan::platform

@@ -1,0 +1,25 @@
+#include "app/cli/drive_session.h"
+
+namespace brevan::cli {
+
+DriveSession::DriveSession(CliContext& context, device::MpProcessCtrlSys& device,
+                           const std::string& name)
+    : device_(device) {
+  platform::Backend& backend = *context.backend;
+  if (!backend.HasDrive(name)) {
+    context.Fail(kExitUsage, "no drive named '" + name + "' (see the list command)");
+    return;
+  }
+  open_ = device_.OpenDrive(device::kOpenByName, 0, name, handle_);
+  if (!open_) {
+    handle_ = platform::kEmptyHandle;  // nothing to close
+    context.Fail(kExitDeviceFailed,
+                 "cannot open " + backend.DrivePath(name) + ": " + backend.LastError().text);
+  }
+}
+
+DriveSession::~DriveSession() {
+  if (open_) device_.CloseDrive(handle_);
+}
+
+}  // namespace brevan::cli

@@ -1,0 +1,28 @@
+// One drive opened for the length of one command and closed at its end.
+#pragma once
+
+#include <string>
+
+#include "app/cli/cli_context.h"
+#include "device/mp_process_ctrl_sys.h"
+
+namespace brevan::cli {
+
+class DriveSession {
+ public:
+  // Checks the name, opens the drive and reports a failure through the context.
+  DriveSession(CliContext& context, device::MpProcessCtrlSys& device, const std::string& name);
+  ~DriveSession();
+  DriveSession(const DriveSession&) = delete;
+  DriveSession& operator=(const DriveSession&) = delete;
+
+  bool IsOpen() const { return open_; }
+  platform::DriveHandle Handle() const { return handle_; }
+
+ private:
+  device::MpProcessCtrlSys& device_;
+  platform::DriveHandle handle_ = platform::kEmptyHandle;
+  bool open_ = false;
+};
+
+}  // namespace brevan::cli

@@ -1,0 +1,117 @@
+#include "device/common_function.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/main_loop.h"
+#include "platform/trace.h"
+
+namespace brevan::device {
+
+void CommonFunction::Log(const std::string& text, bool toMemo) const {
+  platform::SendTrace(text);
+  if (memo_ && toMemo) memo_->AppendLine(text);
+}
+
+std::string CommonFunction::CapacityText(std::uint32_t lastLba) {
+  char text[32] = {};
+  if (lastLba >= 0x800 && lastLba <= 0x200000) {
+    std::snprintf(text, sizeof text, "%02d MB", static_cast<int>(lastLba / 2048));
+  } else if (lastLba > 0x200000) {
+    // Single precision on purpose: the size texts must read as they always have.
+    const float gib = static_cast<float>(lastLba) * (1.0f / 2097152.0f);
+    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(gib));
+  }
+  return text;
+}
+
+void CommonFunction::WaitTicks(std::uint32_t count) {
+  platform::PauseWithEvents(count * 100u);
+}
+
+bool CommonFunction::WriteBinFile(const std::uint8_t* data, std::size_t length,
+                                  const std::string& fileName, bool inCurrentDirectory) const {
+  std::string path = fileName;
+  if (inCurrentDirectory) {
+    std::error_code ec;
+    path = (std::filesystem::current_path(ec) / fileName).string();
+  }
+  Log(path, true);
+  std::FILE* file = std::fopen(path.c_str(), "wb+");
+  if (!file) {
+    Log("File Open Error", true);
+    return false;
+  }
+  const bool written = length == 0 || std::fwrite(data, 1, length, file) == length;
+  if (std::fclose(file) != 0 || !written) {
+    // A short write is as much a failure as a failed close: the file is incomplete.
+    Log("File Close Error", true);
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<std::uint8_t[]> CommonFunction::ReadWholeFile(const std::string& fileName,
+                                                              std::size_t& size) const {
+  size = 0;
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) {
+    Log("File Open Error", true);
+    return nullptr;
+  }
+  long length = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+  std::unique_ptr<std::uint8_t[]> data;
+  bool ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    data = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length) + 1);
+    ok = std::fread(data.get(), 1, static_cast<std::size_t>(length), file) ==
+         static_cast<std::size_t>(length);
+  }
+  if (std::fclose(file) != 0 || !ok) {
+    Log("File Close Error", true);
+    return nullptr;
+  }
+  size = static_cast<std::size_t>(length);
+  return data;
+}
+
+std::unique_ptr<std::uint8_t[]> CommonFunction::ReadBinFile(const std::string& fileName,
+                                                            std::size_t& size) const {
+  Log(fileName, true);
+  return ReadWholeFile(fileName, size);
+}
+
+std::unique_ptr<std::uint8_t[]> CommonFunction::ReadBinFileW(const std::string& fileName,
+                                                             std::size_t& size) const {
+  Log("", true);
+  return ReadWholeFile(fileName, size);
+}
+
+char CommonFunction::DecimalKeyFilter(char key) {
+  if ((key >= '0' && key <= '9') || key == '\b' || key == '.') return key;
+  return 0;
+}
+
+char CommonFunction::HexKeyFilter(char key) {
+  if ((key >= '0' && key <= '9') || key == '\b' || (key >= 'a' && key <= 'f')) return key;
+  return 0;
+}
+
+std::uint32_t CommonFunction::SwapBytes32(std::uint32_t v) {
+  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+std::uint16_t CommonFunction::AppendChecksum(std::uint8_t* buffer, std::size_t length) {
+  if (!buffer || length < 2) return 0;
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i + 2 < length; ++i) sum += buffer[i];
+  const auto checksum = static_cast<std::uint16_t>(sum & 0xFFFF);
+  buffer[length - 2] = static_cast<std::uint8_t>(checksum >> 8);
+  buffer[length - 1] = static_cast<std::uint8_t>(checksum & 0xFF);
+  return checksum;
+}
+
+}  // namespace brevan::device

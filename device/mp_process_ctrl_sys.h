@@ -1,0 +1,75 @@
+// The device access object: lists removable drives, opens and closes them, sends command
+// blocks, and carries the standard commands, the vendor protocol and the controller table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "device/common_function.h"
+#include "device/scsi_cmd_sys.h"
+#include "device/scsi_records.h"
+
+namespace brevan::device {
+
+inline constexpr std::size_t kReplyBufferSize = 65536;
+inline constexpr std::size_t kMaxRemovableDrives = 26;
+
+// Opening by drive name or by physical drive number.
+inline constexpr int kOpenByName = 0;
+inline constexpr int kOpenPhysical = 1;
+
+// Result codes of ReadInsideTag.
+inline constexpr int kTagIdentified = 0;
+inline constexpr int kTagReadFailed = 3;
+inline constexpr int kTagNoHandle = 7;
+inline constexpr int kTagNotIdentified = 8;
+
+class MpProcessCtrlSys : public CommonFunction {
+ public:
+  MpProcessCtrlSys();
+
+  // Stores the memo and the verbose flag; the contained sender logs to the same memo.
+  void SetMemoAndFlags(platform::Memo* memo, std::uint8_t verbose);
+
+  // Drive handling.
+  int ListRemovableDrives(std::vector<std::string>& drives);
+  bool OpenDrive(int kind, unsigned driveNumber, const std::string& name, DriveHandle& slot);
+  bool CloseDrive(DriveHandle& slot);
+  bool AccessByCdb(DriveHandle handle, const std::uint8_t cdb[16], std::uint8_t* buffer,
+                   std::uint32_t length, std::uint8_t direction, std::uint32_t timeout);
+
+  // Standard commands.
+  bool ReadCapacity(DriveHandle handle, std::uint32_t& lastLba, std::uint32_t& blockLength);
+  std::uint8_t SetAddressingUnit(std::uint32_t lastLba);
+  bool InquiryIdentity(DriveHandle handle, std::string& identity);
+  const std::uint8_t* RequestSense(DriveHandle handle);
+  bool ReadWriteSectors(DriveHandle handle, std::uint8_t opcode, std::uint64_t cardAddress,
+                        std::uint8_t* buffer, std::uint32_t length, std::uint32_t timeout);
+
+  // Vendor protocol and controller table.
+  int ReadInsideTag(DriveHandle handle, std::uint32_t capacity, std::uint8_t& index);
+  static std::uint8_t LookupControllerId(const std::uint8_t* sector);
+
+  std::uint8_t Verbose() const { return verbose_; }
+  std::uint32_t AddressingUnit() const { return unit_; }
+  std::uint8_t HighCapacity() const { return highCapacity_; }
+  const std::uint8_t* ReplyBuffer() const { return reply_.data(); }
+  const std::uint8_t* TagBuffer() const { return tag_.data(); }
+  ScsiCmdSys& Sender() { return sender_; }
+
+ private:
+  // Logs a message of this object's own: trace always, memo only when verbose.
+  void LogOwn(const std::string& text) const { Log(text, verbose_ != 0); }
+  bool ReadWithRetry(DriveHandle handle, std::uint64_t cardAddress, std::uint8_t* buffer);
+
+  std::uint8_t verbose_ = 0;
+  std::vector<std::uint8_t> reply_;
+  std::vector<std::uint8_t> tag_;
+  std::uint8_t highCapacity_ = 0;
+  std::uint32_t unit_ = 1;
+  ScsiCmdSys sender_;
+};
+
+}  // namespace brevan::device

@@ -1,0 +1,67 @@
+// The request records the device access classes fill for every command.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/drive_handle.h"
+#include "platform/scsi_request.h"
+
+namespace brevan::device {
+
+using platform::DriveHandle;
+
+// Directions as the records carry them.
+inline constexpr std::uint8_t kDataOut = 0;
+inline constexpr std::uint8_t kDataIn = 1;
+inline constexpr std::uint8_t kNoData = 2;
+
+// What a caller hands to ScsiCmdSys. Callers zero it (value-initialise) before filling it.
+struct ScsiCommand {
+  DriveHandle handle = platform::kEmptyHandle;
+  std::uint32_t timeout = 0;         // seconds
+  std::uint32_t transferLength = 0;  // bytes
+  std::uint8_t selector = 0;         // standard command to build
+  std::array<std::uint8_t, 16> cdb{};
+  std::uint8_t direction = kNoData;
+  std::uint8_t* buffer = nullptr;
+};
+
+// The direct pass-through request: the data moves in the caller's buffer, in place.
+struct SptdRequest {
+  bool success = false;
+  DriveHandle handle = platform::kEmptyHandle;
+  std::uint32_t bytesReturned = 0;
+  platform::ScsiOutcome header;  // status, sense and system error as they came back
+  std::uint8_t lun = 0;
+  std::uint8_t cdbLength = 16;
+  std::uint8_t direction = kNoData;
+  std::array<std::uint8_t, 16> cdb{};
+  std::uint8_t* dataBuffer = nullptr;
+  std::uint32_t transferLength = 0;
+  std::uint32_t timeout = 0;  // seconds
+};
+
+// The buffered pass-through request: the data travels in a 64 KiB area inside the request, so
+// one transfer carries at most that much. Large: keep it off small stacks.
+struct SptBufferedRequest {
+  platform::ScsiOutcome header;
+  std::array<std::uint8_t, 16> cdb{};
+  std::uint8_t direction = kNoData;
+  std::uint32_t transferLength = 0;
+  std::uint32_t timeout = 0;
+  std::array<std::uint8_t, platform::kMaxTransferBytes> data{};
+};
+
+inline platform::DataDirection ToDataDirection(std::uint8_t direction) {
+  switch (direction) {
+    case kDataOut:
+      return platform::DataDirection::kOut;
+    case kDataIn:
+      return platform::DataDirection::kIn;
+    default:
+      return platform::DataDirection::kNone;
+  }
+}
+
+}  // namespace brevan::device

@@ -1,0 +1,136 @@
+// READ CAPACITY, INQUIRY, REQUEST SENSE and sector reads and writes by card address.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "device/mp_process_ctrl_sys.h"
+#include "platform/backend.h"
+#include "platform/trace.h"
+
+namespace brevan::device {
+namespace {
+
+constexpr std::uint32_t kLowCapacityLimit = 0x400000;  // last LBA of a 2 GiB card
+constexpr std::uint8_t kRead10 = 0x28;
+constexpr std::uint8_t kWrite10 = 0x2A;
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
+}
+
+// Sends a buffered request; the data travels in the request's own area.
+void SendBuffered(DriveHandle handle, SptBufferedRequest& request) {
+  platform::ScsiRequest req;
+  req.handle = handle;
+  req.style = platform::PassThroughStyle::kBuffered;
+  req.cdb = request.cdb;
+  req.cdbLength = 16;
+  req.direction = ToDataDirection(request.direction);
+  req.buffer = request.data.data();
+  req.length = std::min<std::uint32_t>(request.transferLength, platform::kMaxTransferBytes);
+  req.timeoutSeconds = request.timeout;
+  req.senseWanted = 0;
+  request.header = platform::CurrentBackend().Execute(req);
+}
+
+}  // namespace
+
+std::uint8_t MpProcessCtrlSys::SetAddressingUnit(std::uint32_t lastLba) {
+  if (lastLba <= kLowCapacityLimit) {
+    unit_ = 512;
+    highCapacity_ = 0;
+  } else {
+    unit_ = 1;
+    highCapacity_ = 1;
+  }
+  return highCapacity_;
+}
+
+bool MpProcessCtrlSys::ReadCapacity(DriveHandle handle, std::uint32_t& lastLba,
+                                    std::uint32_t& blockLength) {
+  lastLba = 0;
+  blockLength = 0;
+  platform::SendTrace("Get CardCapacity");
+  auto request = std::make_unique<SptBufferedRequest>();
+  request->cdb[0] = 0x25;
+  request->direction = kDataIn;
+  request->transferLength = 8;
+  request->timeout = 5;
+  SendBuffered(handle, *request);
+  const platform::ScsiOutcome& out = request->header;
+  if (!out.sent) {
+    Log(std::to_string(out.error.code), true);
+    Log(out.error.text, true);
+    return false;
+  }
+  // A reader without a card answers CHECK CONDITION; its data area is then meaningless.
+  if (out.scsiStatus != 0) return false;
+  const std::uint32_t lba = BigEndian32(request->data.data());
+  if (lba == 0) return false;
+  lastLba = lba;
+  blockLength = BigEndian32(request->data.data() + 4);
+  SetAddressingUnit(lba);
+  return true;
+}
+
+bool MpProcessCtrlSys::InquiryIdentity(DriveHandle handle, std::string& identity) {
+  std::fill(reply_.begin(), reply_.end(), 0);
+  identity = "NULL";
+  ScsiCommand command{};
+  command.handle = handle;
+  command.selector = kSelectInquiry;
+  command.buffer = reply_.data();
+  if (!sender_.SendStdCommand(command)) return false;
+  // Product identification and what follows, up to the first zero byte.
+  const char* product = reinterpret_cast<const char*>(reply_.data() + 16);
+  std::string text(product, strnlen(product, reply_.size() - 16));
+  const auto first = text.find_first_not_of(' ');
+  const auto last = text.find_last_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  if (text.size() >= 14 && text.compare(6, 8, "-Brevan-") == 0) identity = text.substr(2, 4);
+  return true;
+}
+
+const std::uint8_t* MpProcessCtrlSys::RequestSense(DriveHandle handle) {
+  std::fill(reply_.begin(), reply_.end(), 0);
+  ScsiCommand command{};
+  command.handle = handle;
+  command.selector = kSelectRequestSense;
+  command.timeout = 10;
+  command.buffer = reply_.data();
+  return sender_.SendStdCommand(command) ? reply_.data() : nullptr;
+}
+
+bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
+                                        std::uint64_t cardAddress, std::uint8_t* buffer,
+                                        std::uint32_t length, std::uint32_t timeout) {
+  if (handle == platform::kInvalidHandle) return false;
+  auto request = std::make_unique<SptBufferedRequest>();
+  request->timeout = timeout;
+  // One transfer carries at most the request's data area, reads as well as writes.
+  length = std::min<std::uint32_t>(length, platform::kMaxTransferBytes);
+  if (opcode == kWrite10) {
+    request->direction = kDataOut;
+    if (buffer && length) std::memcpy(request->data.data(), buffer, length);
+  } else if (opcode == kRead10) {
+    request->direction = kDataIn;
+  } else {
+    request->direction = kNoData;
+  }
+  request->transferLength = length;
+  const auto lba = static_cast<std::uint32_t>(static_cast<std::int64_t>(cardAddress) /
+                                              static_cast<std::int64_t>(unit_));
+  request->cdb[0] = opcode;
+  request->cdb[2] = static_cast<std::uint8_t>(lba >> 24);
+  request->cdb[3] = static_cast<std::uint8_t>(lba >> 16);
+  request->cdb[4] = static_cast<std::uint8_t>(lba >> 8);
+  request->cdb[5] = static_cast<std::uint8_t>(lba);
+  request->cdb[8] = static_cast<std::uint8_t>((length / 512) & 0xFF);
+  SendBuffered(handle, *request);
+  if (opcode == kRead10 && buffer) std::memcpy(buffer, request->data.data(), length);
+  // A command the device refused (CHECK CONDITION) is a failed transfer, not a success.
+  return request->header.sent && request->header.scsiStatus == 0;
+}
+
+}  // namespace brevan::device

@@ -1,0 +1,160 @@
+#include "platform/linux/linux_backend.h"
+
+#include <fcntl.h>
+#include <scsi/sg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/linux/block_devices.h"
+#include "platform/linux/sg_outcome.h"
+#include "platform/trace.h"
+
+namespace brevan::platform::linux_sg {
+namespace {
+
+thread_local SystemError lastError;
+
+// Handles are file descriptors plus one, so that descriptor 0 never looks like an empty slot.
+int ToFd(DriveHandle handle) {
+  return static_cast<int>(handle - 1);
+}
+DriveHandle ToHandle(int fd) {
+  return static_cast<DriveHandle>(fd) + 1;
+}
+
+}  // namespace
+
+LinuxBackend::LinuxBackend(std::string sysRoot, std::string devRoot)
+    : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot)) {}
+
+LinuxBackend::~LinuxBackend() {
+  // Handles belong to their callers' slots; one still open here was leaked by a caller.
+  for (const auto& [handle, path] : open_) ::close(ToFd(handle));
+}
+
+std::vector<std::string> LinuxBackend::ListRemovableDrives() {
+  std::vector<std::string> names;
+  for (const BlockDisk& disk : ListScsiDisks(sysRoot_)) {
+    if (disk.removable) names.push_back(disk.name);
+  }
+  return names;
+}
+
+bool LinuxBackend::HasDrive(const std::string& name) const {
+  if (!IsPlainDiskName(name)) return false;
+  struct stat st {};
+  return ::stat((sysRoot_ + "/block/" + name).c_str(), &st) == 0;
+}
+
+std::string LinuxBackend::DrivePath(const std::string& name) const {
+  return devRoot_ + "/" + name;
+}
+
+std::string LinuxBackend::PhysicalDrivePath(unsigned number) const {
+  const std::vector<BlockDisk> disks = ListScsiDisks(sysRoot_);
+  if (number == 0 || number > disks.size()) {
+    // No such disk: a path that cannot open, so the failure reads like any other.
+    return devRoot_ + "/physical-drive-" + std::to_string(number);
+  }
+  return DrivePath(disks[number - 1].name);
+}
+
+DriveHandle LinuxBackend::Open(const std::string& path) {
+  // O_NONBLOCK: a reader without a card must still open, so it can be asked about itself.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    lastError = ErrnoError(errno, true);
+    return kInvalidHandle;
+  }
+  const DriveHandle handle = ToHandle(fd);
+  std::lock_guard lock(mutex_);
+  open_[handle] = path;
+  return handle;
+}
+
+bool LinuxBackend::Close(DriveHandle handle) {
+  {
+    std::lock_guard lock(mutex_);
+    if (open_.erase(handle) == 0) {
+      lastError = ErrnoError(EBADF, false);
+      return false;
+    }
+  }
+  if (::close(ToFd(handle)) != 0) {
+    lastError = ErrnoError(errno, false);
+    return false;
+  }
+  return true;
+}
+
+void LinuxBackend::Dismount(DriveHandle handle) {
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(handle);
+    if (it != open_.end()) path = it->second;
+  }
+  SendTrace("Dismount skipped: " + path +
+            " is used through SG_IO, which bypasses the page cache; nothing is unmounted");
+}
+
+ScsiOutcome LinuxBackend::Execute(const ScsiRequest& request) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_.count(request.handle)) {
+      ScsiOutcome out;
+      out.error = ErrnoError(EBADF, false);
+      return out;
+    }
+  }
+  std::uint8_t sense[kSenseAreaSize] = {};
+  std::uint8_t cdb[16];
+  std::copy(request.cdb.begin(), request.cdb.end(), cdb);
+  sg_io_hdr_t io{};
+  io.interface_id = 'S';
+  switch (request.direction) {
+    case DataDirection::kIn:
+      io.dxfer_direction = SG_DXFER_FROM_DEV;
+      break;
+    case DataDirection::kOut:
+      io.dxfer_direction = SG_DXFER_TO_DEV;
+      break;
+    case DataDirection::kNone:
+      io.dxfer_direction = SG_DXFER_NONE;
+      break;
+  }
+  const bool hasData = request.direction != DataDirection::kNone && request.buffer;
+  if (!hasData) io.dxfer_direction = SG_DXFER_NONE;
+  io.cmd_len = std::clamp<std::uint8_t>(request.cdbLength, 6, 16);
+  io.cmdp = cdb;
+  io.mx_sb_len = std::min<std::uint8_t>(request.senseWanted, kSenseAreaSize);
+  io.sbp = sense;
+  io.dxfer_len = hasData ? request.length : 0;
+  io.dxferp = hasData ? request.buffer : nullptr;
+  io.timeout = request.timeoutSeconds > UINT_MAX / 1000 ? UINT_MAX : request.timeoutSeconds * 1000;
+
+  SgResult result;
+  result.ioctlResult = ::ioctl(ToFd(request.handle), SG_IO, &io);
+  result.err = result.ioctlResult < 0 ? errno : 0;
+  result.status = io.status;
+  result.hostStatus = io.host_status;
+  result.driverStatus = io.driver_status;
+  result.senseWritten = io.sb_len_wr;
+  result.residual = io.resid;
+  result.requested = io.dxfer_len;
+  ScsiOutcome out = TranslateSgResult(result);
+  std::copy_n(sense, std::min<std::size_t>(out.senseLength, kSenseAreaSize), out.sense.begin());
+  return out;
+}
+
+SystemError LinuxBackend::LastError() const {
+  return lastError;
+}
+
+}  // namespace brevan::platform::linux_sg

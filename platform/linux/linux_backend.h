@@ -1,0 +1,36 @@
+// Real devices on Linux: removable SCSI disks from sysfs, command blocks through SG_IO.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace brevan::platform::linux_sg {
+
+class LinuxBackend : public Backend {
+ public:
+  // sysRoot and devRoot are "/sys" and "/dev" except in tests.
+  explicit LinuxBackend(std::string sysRoot = "/sys", std::string devRoot = "/dev");
+  ~LinuxBackend() override;
+
+  std::string Name() const override { return "linux"; }
+  std::vector<std::string> ListRemovableDrives() override;
+  bool HasDrive(const std::string& name) const override;
+  std::string DrivePath(const std::string& name) const override;
+  std::string PhysicalDrivePath(unsigned number) const override;
+  DriveHandle Open(const std::string& path) override;
+  bool Close(DriveHandle handle) override;
+  void Dismount(DriveHandle handle) override;
+  ScsiOutcome Execute(const ScsiRequest& request) override;
+  SystemError LastError() const override;
+
+ private:
+  std::string sysRoot_;
+  std::string devRoot_;
+  mutable std::mutex mutex_;
+  std::map<DriveHandle, std::string> open_;  // handle -> path, for messages
+};
+
+}  // namespace brevan::platform::linux_sg

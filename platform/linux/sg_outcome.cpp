@@ -1,0 +1,75 @@
+#include "platform/linux/sg_outcome.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace brevan::platform::linux_sg {
+namespace {
+
+SystemError Error(int code, ErrorKind kind, std::string text) {
+  return SystemError{code, std::move(text), kind};
+}
+
+}  // namespace
+
+SystemError ErrnoError(int err, bool opening) {
+  switch (err) {
+    case ETIMEDOUT:
+      return Error(err, ErrorKind::kTimeout, std::strerror(err));
+    case ENODEV:
+    case ENXIO:
+      // The reader was unplugged.
+      return Error(err, ErrorKind::kNotConnected, std::strerror(err));
+    case EACCES:
+    case EPERM:
+      return Error(err, ErrorKind::kOther,
+                   opening ? std::string(std::strerror(err)) +
+                                 ": read-write access to the device node is needed"
+                                 " (membership of group disk, or root)"
+                           : std::string(std::strerror(err)) +
+                                 ": this command block needs CAP_SYS_RAWIO (run as root)");
+    default:
+      return Error(err, ErrorKind::kOther, std::strerror(err));
+  }
+}
+
+ScsiOutcome TranslateSgResult(const SgResult& r) {
+  ScsiOutcome out;
+  if (r.ioctlResult < 0) {
+    out.error = ErrnoError(r.err, false);
+    return out;
+  }
+  if (r.hostStatus == kDidTimeOut || (r.driverStatus & 0x0F) == kDriverTimeout) {
+    out.error = ErrnoError(ETIMEDOUT, false);
+    return out;
+  }
+  if (r.hostStatus == kDidNoConnect || r.hostStatus == kDidBadTarget) {
+    out.error = ErrnoError(ENODEV, false);
+    return out;
+  }
+  if (r.hostStatus != kDidOk) {
+    // Any other transport failure: the command did not complete on the device.
+    char text[64];
+    std::snprintf(text, sizeof text, "%s (host status 0x%02X)", std::strerror(EIO), r.hostStatus);
+    out.error = Error(EIO, ErrorKind::kOther, text);
+    return out;
+  }
+  const std::uint16_t driver = r.driverStatus & 0x0F;
+  if (driver != 0 && driver != kDriverSense) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s (driver status 0x%02X)", std::strerror(EIO),
+                  r.driverStatus);
+    out.error = Error(EIO, ErrorKind::kOther, text);
+    return out;
+  }
+  out.sent = true;
+  out.scsiStatus = r.status;
+  out.senseLength =
+      static_cast<std::uint8_t>(r.senseWritten < kSenseAreaSize ? r.senseWritten : kSenseAreaSize);
+  const int moved = static_cast<int>(r.requested) - (r.residual > 0 ? r.residual : 0);
+  out.bytesTransferred = static_cast<std::uint32_t>(moved > 0 ? moved : 0);
+  return out;
+}
+
+}  // namespace brevan::platform::linux_sg

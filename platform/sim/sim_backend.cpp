@@ -1,0 +1,174 @@
+#include "platform/sim/sim_backend.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/trace.h"
+
+namespace brevan::platform::sim {
+namespace {
+
+constexpr char kPathPrefix[] = "sim:";
+
+thread_local SystemError lastError;
+
+}  // namespace
+
+SimBackend::SimBackend(Clock clock) : clock_(std::move(clock)) {
+  if (!clock_) {
+    const auto start = std::chrono::steady_clock::now();
+    clock_ = [start] {
+      return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count());
+    };
+  }
+}
+
+std::string SimBackend::AddReader(const SimProfile& profile) {
+  std::lock_guard lock(mutex_);
+  Slot slot;
+  slot.name = "sim" + std::to_string(slots_.size());
+  slot.reader = std::make_unique<SimReader>(profile);
+  slots_.push_back(std::move(slot));
+  return slots_.back().name;
+}
+
+SimBackend::Slot* SimBackend::FindSlot(const std::string& name) {
+  for (Slot& s : slots_) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+const SimBackend::Slot* SimBackend::FindSlot(const std::string& name) const {
+  for (const Slot& s : slots_) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+bool SimBackend::Unplug(const std::string& drive) {
+  std::lock_guard lock(mutex_);
+  Slot* slot = FindSlot(drive);
+  if (!slot || slot->unplugged) return false;
+  slot->unplugged = true;
+  slot->reader->Vanish();
+  return true;
+}
+
+bool SimBackend::InsertCard(const std::string& drive, const SimProfile& cardProfile) {
+  return WithReader(drive, [&](SimReader& r) { r.InsertCard(cardProfile); });
+}
+
+bool SimBackend::RemoveCard(const std::string& drive) {
+  return WithReader(drive, [](SimReader& r) { r.RemoveCard(); });
+}
+
+bool SimBackend::SetFault(const std::string& drive, SimFault fault) {
+  return WithReader(drive, [&](SimReader& r) { r.SetFault(fault); });
+}
+
+bool SimBackend::WithReader(const std::string& drive, const std::function<void(SimReader&)>& fn) {
+  std::lock_guard lock(mutex_);
+  Slot* slot = FindSlot(drive);
+  if (!slot) return false;
+  fn(*slot->reader);
+  return true;
+}
+
+std::vector<SimCommand> SimBackend::Commands() const {
+  std::lock_guard lock(mutex_);
+  return commands_;
+}
+
+void SimBackend::ClearCommands() {
+  std::lock_guard lock(mutex_);
+  commands_.clear();
+}
+
+std::vector<std::string> SimBackend::ListRemovableDrives() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const Slot& s : slots_) {
+    if (!s.unplugged && !s.reader->Vanished()) names.push_back(s.name);
+  }
+  return names;
+}
+
+bool SimBackend::HasDrive(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  const Slot* slot = FindSlot(name);
+  return slot && !slot->unplugged;
+}
+
+std::string SimBackend::DrivePath(const std::string& name) const {
+  return kPathPrefix + name;
+}
+
+std::string SimBackend::PhysicalDrivePath(unsigned number) const {
+  return kPathPrefix + std::string("sim") + std::to_string(number - 1);
+}
+
+void SimBackend::SetError(int code, ErrorKind kind) {
+  lastError = SystemError{code, std::strerror(code), kind};
+}
+
+DriveHandle SimBackend::Open(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const std::string prefix = kPathPrefix;
+  const Slot* slot = path.rfind(prefix, 0) == 0 ? FindSlot(path.substr(prefix.size())) : nullptr;
+  if (!slot) {
+    SetError(ENOENT, ErrorKind::kOther);
+    return kInvalidHandle;
+  }
+  if (slot->unplugged || slot->reader->Vanished()) {
+    SetError(ENXIO, ErrorKind::kNotConnected);
+    return kInvalidHandle;
+  }
+  const DriveHandle handle = nextHandle_;
+  nextHandle_ += 4;
+  handles_[handle] = slot->name;
+  return handle;
+}
+
+bool SimBackend::Close(DriveHandle handle) {
+  std::lock_guard lock(mutex_);
+  if (handles_.erase(handle) == 0) {
+    SetError(EBADF, ErrorKind::kOther);
+    return false;
+  }
+  return true;
+}
+
+void SimBackend::Dismount(DriveHandle) {
+  SendTrace("Dismount skipped: the simulated card has no file system to take off");
+}
+
+ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
+  std::lock_guard lock(mutex_);
+  auto it = handles_.find(request.handle);
+  if (it == handles_.end()) {
+    ScsiOutcome out;
+    out.error = SystemError{EBADF, std::strerror(EBADF), ErrorKind::kOther};
+    return out;
+  }
+  SimCommand record;
+  record.drive = it->second;
+  record.cdb = request.cdb;
+  record.cdbLength = request.cdbLength;
+  record.direction = request.direction;
+  record.length = request.length;
+  record.timeoutSeconds = request.timeoutSeconds;
+  record.style = request.style;
+  record.timeMs = clock_();
+  commands_.push_back(record);
+  return FindSlot(it->second)->reader->Execute(request);
+}
+
+SystemError SimBackend::LastError() const {
+  return lastError;
+}
+
+}  // namespace brevan::platform::sim

@@ -1,0 +1,79 @@
+// The simulated backend: card reader slots named sim0, sim1, ... that answer like real ones,
+// with every command recorded for tests to assert on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/sim/sim_profile.h"
+#include "platform/sim/sim_reader.h"
+
+namespace brevan::platform::sim {
+
+struct SimCommand {
+  std::string drive;
+  std::array<std::uint8_t, 16> cdb{};
+  std::uint8_t cdbLength = 0;
+  DataDirection direction = DataDirection::kNone;
+  std::uint32_t length = 0;
+  std::uint32_t timeoutSeconds = 0;
+  PassThroughStyle style = PassThroughStyle::kDirect;
+  std::uint64_t timeMs = 0;  // on the backend's clock
+};
+
+class SimBackend : public Backend {
+ public:
+  using Clock = std::function<std::uint64_t()>;  // milliseconds
+  // Without a clock, milliseconds since construction on the steady clock.
+  explicit SimBackend(Clock clock = {});
+
+  // Plugs in a reader set up by the profile; returns its drive name.
+  std::string AddReader(const SimProfile& profile);
+  // Takes a reader away for good, as if unplugged: open handles fail as not connected.
+  bool Unplug(const std::string& drive);
+  bool InsertCard(const std::string& drive, const SimProfile& cardProfile);
+  bool RemoveCard(const std::string& drive);
+  bool SetFault(const std::string& drive, SimFault fault);
+
+  std::vector<SimCommand> Commands() const;
+  void ClearCommands();
+  // Runs fn with the reader under the backend's lock; false for an unknown drive.
+  bool WithReader(const std::string& drive, const std::function<void(SimReader&)>& fn);
+
+  // Backend
+  std::string Name() const override { return "sim"; }
+  std::vector<std::string> ListRemovableDrives() override;
+  bool HasDrive(const std::string& name) const override;
+  std::string DrivePath(const std::string& name) const override;
+  std::string PhysicalDrivePath(unsigned number) const override;
+  DriveHandle Open(const std::string& path) override;
+  bool Close(DriveHandle handle) override;
+  void Dismount(DriveHandle handle) override;
+  ScsiOutcome Execute(const ScsiRequest& request) override;
+  SystemError LastError() const override;
+
+ private:
+  struct Slot {
+    std::string name;
+    std::unique_ptr<SimReader> reader;
+    bool unplugged = false;
+  };
+  Slot* FindSlot(const std::string& name);
+  const Slot* FindSlot(const std::string& name) const;
+  void SetError(int code, ErrorKind kind);
+
+  Clock clock_;
+  mutable std::mutex mutex_;
+  std::vector<Slot> slots_;
+  std::map<DriveHandle, std::string> handles_;  // open handle -> drive name
+  DriveHandle nextHandle_ = 0x100;
+  std::vector<SimCommand> commands_;
+};
+
+}  // namespace brevan::platform::sim

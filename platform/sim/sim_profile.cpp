@@ -1,0 +1,76 @@
+#include "platform/sim/sim_profile.h"
+
+namespace brevan::platform::sim {
+namespace {
+
+constexpr std::uint32_t k1GiB = 0x1FFFFF;  // last LBA of a 1 GiB card
+constexpr std::uint32_t k2GiB = 0x3FFFFF;  // just under 2 GiB: byte addressing
+constexpr std::uint32_t k8GiB = 0xFFFFFF;  // block addressing
+constexpr std::uint32_t k16GiB = 0x1FFFFFF;
+
+SimCardSpec Card(std::uint32_t lastLba, std::string code = {}, std::uint8_t subType = 0,
+                 int fromSeries = 1) {
+  return SimCardSpec{lastLba, std::move(code), subType, fromSeries};
+}
+
+std::vector<SimProfile> MakeProfiles() {
+  std::vector<SimProfile> profiles;
+  auto add = [&](std::string name, std::string description) -> SimProfile& {
+    SimProfile& p = profiles.emplace_back();
+    p.name = std::move(name);
+    p.description = std::move(description);
+    return p;
+  };
+  add("brevan", "8 GiB card, controller code of index 1 on the first attempt").card =
+      Card(k8GiB, "20101K07_00001");
+  add("brevan-small", "1 GiB card (byte addressing), controller code of index 9").card =
+      Card(k1GiB, "21103K07_00002");
+  add("qj", "16 GiB card with code 23107K07_00002 and sub-type 0xAA (second brand)").card =
+      Card(k16GiB, "23107K07_00002", 0xAA);
+  add("plain", "8 GiB card that never presents a code").card = Card(k8GiB);
+  {
+    SimProfile& p =
+        add("usb-brevan", "reader whose controller answers the vendor query; plain card");
+    p.card = Card(k2GiB);
+    p.makersReader = true;
+    p.vendor = "Brevan";
+    p.product = "SD2302-Brevan-Rd";
+  }
+  add("empty", "reader without a card");
+  add("empty-121", "reader without a card whose capacity reads as 248319 (121 MB)").emptyCapacity =
+      248319;
+  add("second-try", "8 GiB card that presents code index 10 only on the second attempt").card =
+      Card(k8GiB, "22101K07_00002", 0, 2);
+  {
+    SimProfile& p = add("probe-fail", "8 GiB card whose reads at address 0 fail");
+    p.card = Card(k8GiB, "20101K07_00001");
+    p.probeFails = true;
+  }
+  {
+    SimProfile& p = add("vanish", "8 GiB card; the device goes away during the knock reads");
+    p.card = Card(k8GiB, "20101K07_00001");
+    p.vanishAtKnock = 2;
+  }
+  {
+    SimProfile& p = add("timeout", "8 GiB card whose reads time out");
+    p.card = Card(k8GiB, "20101K07_00001");
+    p.readsTimeOut = true;
+  }
+  return profiles;
+}
+
+}  // namespace
+
+const std::vector<SimProfile>& SimProfiles() {
+  static const std::vector<SimProfile> profiles = MakeProfiles();
+  return profiles;
+}
+
+const SimProfile* FindSimProfile(const std::string& name) {
+  for (const SimProfile& p : SimProfiles()) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace brevan::platform::sim

@@ -1,0 +1,38 @@
+// Named setups of the simulated reader and card.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevan::platform::sim {
+
+struct SimCardSpec {
+  std::uint32_t lastLba = 0;  // READ CAPACITY's answer
+  // The identification sector the firmware presents after a knock series; empty: never.
+  std::string code;
+  std::uint8_t subType = 0;
+  // The knock series (1 = the first) from which on the code is presented.
+  int presentFromSeries = 1;
+};
+
+struct SimProfile {
+  std::string name;
+  std::string description;  // one line for `sims`
+  std::optional<SimCardSpec> card;
+  bool makersReader = false;  // the reader's controller answers the vendor query
+  // What READ CAPACITY gives for a reader without a card; 0: NOT READY as it should be.
+  std::uint32_t emptyCapacity = 0;
+  std::string vendor = "Generic";
+  std::string product = "Card Reader";
+  bool probeFails = false;    // reads at block 0 fail with a medium error
+  int vanishAtKnock = 0;      // the device goes away right after this knock read (0: never)
+  bool readsTimeOut = false;  // every READ(10) times out
+};
+
+const std::vector<SimProfile>& SimProfiles();
+// Null for an unknown name.
+const SimProfile* FindSimProfile(const std::string& name);
+
+}  // namespace brevan::platform::sim

@@ -1,0 +1,214 @@
+#include "platform/sim/sim_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace brevan::platform::sim {
+namespace {
+
+constexpr std::uint8_t kGood = 0x00;
+constexpr std::uint8_t kCheckCondition = 0x02;
+
+constexpr std::uint8_t kNoSense = 0x0;
+constexpr std::uint8_t kNotReady = 0x2;
+constexpr std::uint8_t kMediumError = 0x3;
+constexpr std::uint8_t kIllegalRequest = 0x5;
+
+std::uint32_t Be32(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+void PutBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+void PutText(std::uint8_t* p, std::size_t width, const std::string& text) {
+  std::memset(p, ' ', width);
+  std::memcpy(p, text.data(), std::min(width, text.size()));
+}
+
+}  // namespace
+
+SimReader::SimReader(const SimProfile& profile) : readerProfile_(profile), cardProfile_(profile) {
+  if (profile.card) card_.emplace(*profile.card);
+  pendingSense_[0] = 0x70;
+  pendingSense_[7] = 10;
+}
+
+void SimReader::InsertCard(const SimProfile& cardProfile) {
+  cardProfile_ = cardProfile;
+  if (cardProfile.card) {
+    card_.emplace(*cardProfile.card);
+  } else {
+    card_.reset();
+  }
+}
+
+void SimReader::RemoveCard() {
+  card_.reset();
+}
+
+ScsiOutcome SimReader::Good() {
+  ScsiOutcome out;
+  out.sent = true;
+  out.scsiStatus = kGood;
+  return out;
+}
+
+ScsiOutcome SimReader::TransportError(int code, ErrorKind kind) {
+  ScsiOutcome out;
+  out.sent = false;
+  out.error = SystemError{code, std::strerror(code), kind};
+  return out;
+}
+
+ScsiOutcome SimReader::CheckCondition(const ScsiRequest& request, std::uint8_t key,
+                                      std::uint8_t asc, std::uint8_t ascq) {
+  pendingSense_.fill(0);
+  pendingSense_[0] = 0x70;  // current error, fixed format
+  pendingSense_[2] = key;
+  pendingSense_[7] = 10;
+  pendingSense_[12] = asc;
+  pendingSense_[13] = ascq;
+  ScsiOutcome out;
+  out.sent = true;
+  out.scsiStatus = kCheckCondition;
+  const std::size_t n =
+      std::min<std::size_t>({request.senseWanted, pendingSense_.size(), kSenseAreaSize});
+  std::copy_n(pendingSense_.begin(), n, out.sense.begin());
+  out.senseLength = static_cast<std::uint8_t>(n);
+  // Sense handed back with the status is consumed, as with autosense.
+  if (n) {
+    pendingSense_.fill(0);
+    pendingSense_[0] = 0x70;
+    pendingSense_[7] = 10;
+  }
+  return out;
+}
+
+ScsiOutcome SimReader::DataIn(const ScsiRequest& request, const std::uint8_t* data,
+                              std::uint32_t size) {
+  ScsiOutcome out = Good();
+  const std::uint32_t n = std::min(size, request.length);
+  if (request.direction == DataDirection::kIn && request.buffer && n) {
+    std::memcpy(request.buffer, data, n);
+    out.bytesTransferred = n;
+  }
+  return out;
+}
+
+ScsiOutcome SimReader::ReadWrite(const ScsiRequest& request) {
+  const bool read = request.cdb[0] == 0x28;
+  if (!card_) return CheckCondition(request, kNotReady, 0x3A, 0x00);  // medium not present
+  const std::uint32_t lba = Be32(&request.cdb[2]);
+  const std::uint32_t blocks = (std::uint32_t{request.cdb[7]} << 8) | request.cdb[8];
+  if (std::uint64_t{lba} + blocks > std::uint64_t{card_->LastLba()} + 1) {
+    return CheckCondition(request, kIllegalRequest, 0x21, 0x00);  // LBA out of range
+  }
+  const std::uint32_t bytes = blocks * kSectorSize;
+  // The host's buffer must hold what the command moves; a shorter one is a host error.
+  if (request.length < bytes || (bytes && !request.buffer) ||
+      request.direction != (read ? DataDirection::kIn : DataDirection::kOut)) {
+    return CheckCondition(request, kIllegalRequest, 0x24, 0x00);  // invalid field in CDB
+  }
+  if (read) {
+    if (cardProfile_.readsTimeOut) {
+      return TransportError(ETIMEDOUT, ErrorKind::kTimeout);
+    }
+    if (cardProfile_.probeFails && lba == 0) {
+      return CheckCondition(request, kMediumError, 0x11, 0x00);  // unrecovered read error
+    }
+    const bool knock = card_->IsKnockBlock(lba);
+    card_->Read(lba, blocks, request.buffer);
+    ScsiOutcome out = Good();
+    out.bytesTransferred = bytes;
+    const int vanishAt = cardProfile_.vanishAtKnock;
+    if (knock && vanishAt > 0 && card_->KnockReads() >= vanishAt) vanished_ = true;
+    return out;
+  }
+  card_->Write(lba, blocks, request.buffer);
+  ScsiOutcome out = Good();
+  out.bytesTransferred = bytes;
+  return out;
+}
+
+ScsiOutcome SimReader::Execute(const ScsiRequest& request) {
+  ++commands_;
+  if (vanished_) return TransportError(ENODEV, ErrorKind::kNotConnected);
+  if (fault_.kind != SimFaultKind::kNone && fault_.atCommand == commands_) {
+    switch (fault_.kind) {
+      case SimFaultKind::kFail:
+        return CheckCondition(request, kMediumError, 0x11, 0x00);
+      case SimFaultKind::kTimeout:
+        return TransportError(ETIMEDOUT, ErrorKind::kTimeout);
+      case SimFaultKind::kVanish:
+        vanished_ = true;
+        return TransportError(ENODEV, ErrorKind::kNotConnected);
+      case SimFaultKind::kNone:
+        break;
+    }
+  }
+  return Answer(request);
+}
+
+ScsiOutcome SimReader::Answer(const ScsiRequest& request) {
+  switch (request.cdb[0]) {
+    case 0x00:  // TEST UNIT READY
+      return card_ ? Good() : CheckCondition(request, kNotReady, 0x3A, 0x00);
+    case 0x03: {  // REQUEST SENSE: hands over the sense kept from the last failure
+      std::array<std::uint8_t, 18> sense = pendingSense_;
+      pendingSense_.fill(0);
+      pendingSense_[0] = 0x70;
+      pendingSense_[7] = 10;
+      if (!card_ && sense[2] == kNoSense) {
+        sense[2] = kNotReady;
+        sense[12] = 0x3A;
+      }
+      return DataIn(request, sense.data(), std::min<std::uint32_t>(request.cdb[4], 18));
+    }
+    case 0x12: {  // INQUIRY
+      std::array<std::uint8_t, 44> data{};
+      data[1] = 0x80;  // removable medium
+      data[2] = 0x02;
+      data[3] = 0x02;
+      data[4] = 31;
+      PutText(&data[8], 8, readerProfile_.vendor);
+      PutText(&data[16], 16, readerProfile_.product);
+      PutText(&data[32], 4, "1.00");
+      return DataIn(request, data.data(), std::min<std::uint32_t>(request.cdb[4], 36));
+    }
+    case 0x25: {  // READ CAPACITY(10)
+      std::uint32_t lastLba = 0;
+      if (card_) {
+        lastLba = card_->LastLba();
+      } else if (readerProfile_.emptyCapacity) {
+        lastLba = readerProfile_.emptyCapacity;
+      } else {
+        return CheckCondition(request, kNotReady, 0x3A, 0x00);
+      }
+      std::array<std::uint8_t, 8> data{};
+      PutBe32(&data[0], lastLba);
+      PutBe32(&data[4], kSectorSize);
+      return DataIn(request, data.data(), 8);
+    }
+    case 0x28:  // READ(10)
+    case 0x2A:  // WRITE(10)
+      return ReadWrite(request);
+    case 0xCA: {  // vendor device-information query
+      if (!readerProfile_.makersReader || request.cdb[14] != 0x42 || request.cdb[15] != 0x56) {
+        return CheckCondition(request, kIllegalRequest, 0x20, 0x00);
+      }
+      std::array<std::uint8_t, 32> data{};
+      std::memcpy(&data[16], "23102", 5);
+      return DataIn(request, data.data(), 32);
+    }
+    default:
+      return CheckCondition(request, kIllegalRequest, 0x20, 0x00);  // invalid opcode
+  }
+}
+
+}  // namespace brevan::platform::sim
