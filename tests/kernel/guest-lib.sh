@@ -1,0 +1,111 @@
+# Helpers for guest scripts of the real-kernel tests (sourced; busybox sh).
+# Checks print "ok - ..." or "not ok - ..."; finish exits 1 if any check failed.
+
+checks_failed=0
+CLI=/usr/bin/brevan-inside-cli
+
+ok() { echo "ok - $1"; }
+not_ok() {
+  echo "not ok - $1"
+  checks_failed=$((checks_failed + 1))
+}
+
+finish() {
+  if [ "$checks_failed" -ne 0 ]; then
+    echo "--- $checks_failed check(s) failed; kernel log tail:"
+    dmesg | tail -n 30
+    exit 1
+  fi
+  exit 0
+}
+
+# Stop the script early when a precondition is missing; later checks would only add noise.
+die() {
+  echo "not ok - $1"
+  dmesg | tail -n 30
+  exit 1
+}
+
+require_cli() {
+  [ -x "$CLI" ] || die "the front end is not in the initramfs"
+}
+
+# wait_for_disks COUNT [SECONDS]: until COUNT sd disks with a medium are visible.
+wait_for_disks() {
+  want=$1
+  left=$((${2:-20} * 10))
+  while [ "$left" -gt 0 ]; do
+    n=0
+    for d in /sys/block/sd*; do
+      [ -e "$d/size" ] && [ "$(cat "$d/size")" != 0 ] && n=$((n + 1))
+    done
+    [ "$n" -ge "$want" ] && return 0
+    usleep 100000
+    left=$((left - 1))
+  done
+  die "expected $want disk(s) with a medium, saw: $(ls /sys/block)"
+}
+
+# disk_with_sectors N: kernel name of the sd disk of N 512-byte sectors.
+disk_with_sectors() {
+  for d in /sys/block/sd*; do
+    if [ "$(cat "$d/size")" = "$1" ]; then
+      basename "$d"
+      return 0
+    fi
+  done
+  die "no disk of $1 sectors among: $(ls /sys/block)"
+}
+
+# disk_with_model TEXT: kernel name of the sd disk whose model starts with TEXT.
+disk_with_model() {
+  for d in /sys/block/sd*; do
+    case "$(cat "$d/device/model" 2>/dev/null)" in
+      "$1"*) basename "$d"; return 0 ;;
+    esac
+  done
+  die "no disk with model $1 among: $(ls /sys/block)"
+}
+
+# cli ARGS...: runs the front end with a time bound; sets OUT, ERR and RC and echoes them.
+cli() {
+  echo "\$ brevan-inside-cli $*"
+  timeout "${CLI_TIMEOUT:-90}" "$CLI" "$@" >/tmp/cli.out 2>/tmp/cli.err
+  RC=$?
+  OUT=$(cat /tmp/cli.out)
+  ERR=$(cat /tmp/cli.err)
+  [ -z "$OUT" ] || echo "$OUT"
+  [ -z "$ERR" ] || echo "$ERR" | sed 's/^/stderr: /'
+  echo "(exit status $RC)"
+}
+
+# json_field KEY: the scalar value of KEY in OUT (strings without their quotes).
+json_field() {
+  printf '%s\n' "$OUT" | tr ',{}' '\n\n\n' |
+    sed -n "s/^[[:space:]]*\"$1\"[[:space:]]*:[[:space:]]*//p" | head -n 1 |
+    sed 's/[[:space:]]*$//; s/^"\(.*\)"$/\1/'
+}
+
+expect_eq() { # DESCRIPTION ACTUAL EXPECTED
+  if [ "$2" = "$3" ]; then ok "$1"; else not_ok "$1: got '$2', want '$3'"; fi
+}
+
+expect_rc() { # DESCRIPTION EXPECTED
+  expect_eq "$1 (exit status)" "$RC" "$2"
+}
+
+expect_contains() { # DESCRIPTION TEXT NEEDLE
+  case "$2" in
+    *"$3"*) ok "$1" ;;
+    *) not_ok "$1: '$3' not found" ;;
+  esac
+}
+
+expect_match() { # DESCRIPTION TEXT EXTENDED-REGEX (any line)
+  if printf '%s\n' "$2" | grep -Eq -- "$3"; then ok "$1"; else not_ok "$1: no line matches /$3/"; fi
+}
+
+# sector_bytes DISK LBA COUNT: hex of the first COUNT bytes of a sector, read past the page cache.
+sector_bytes() {
+  dd if="/dev/$1" bs=512 skip="$2" count=1 iflag=direct 2>/dev/null | head -c "$3" | hexdump -v -e '/1 "%02x"'
+}
