@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "app/deploy/folder_entries.h"
+#include "app/deploy/path_text.h"
 
 namespace brevan::deploy {
 namespace {
@@ -47,7 +48,8 @@ bool EmptyFolder(const OpenFolder& folder, dev_t device, int depth) {
 
 }  // namespace
 
-bool DeleteFolderTree(const std::string& folder) {
+bool DeleteFolderTree(const std::string& path) {
+  const std::string folder = WithoutTrailingSlash(path);
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISDIR(st.st_mode)) return false;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "app/deploy/path_text.h"
+
 namespace brevan::deploy {
 namespace {
 
@@ -13,7 +15,8 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 
-OpenFolder::OpenFolder(const std::string& path) : fd_(::open(path.c_str(), kFolderFlags)) {}
+OpenFolder::OpenFolder(const std::string& path)
+    : fd_(::open(WithoutTrailingSlash(path).c_str(), kFolderFlags)) {}
 
 OpenFolder::OpenFolder(const OpenFolder& parent, const std::string& name)
     : fd_(parent.ok() ? ::openat(parent.fd(), name.c_str(), kFolderFlags) : -1) {}

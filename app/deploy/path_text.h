@@ -21,4 +21,11 @@ inline std::string FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
+// The path without trailing separators ("/" stays "/"). lstat and O_NOFOLLOW look at the last
+// component only when there is no trailing "/": "link/" names whatever the link points to.
+inline std::string WithoutTrailingSlash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
 }  // namespace brevan::deploy

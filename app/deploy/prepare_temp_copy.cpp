@@ -18,12 +18,12 @@ using platform::SendTrace;
 
 bool Exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0;
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // An old folder of ours is emptied and rebuilt; one that is not ours is reported and kept.

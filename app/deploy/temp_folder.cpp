@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/deploy/path_text.h"
+
 namespace brevan::deploy {
 
 std::string UserTempFolder(const char* tmpdir, const char* xdgRuntimeDir) {
@@ -27,12 +29,13 @@ std::string UserTempFolder() {
 
 bool IsOwnFolder(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid();
 }
 
 bool ClaimOwnFolder(const std::string& path) {
   // Whether we made it or it was there (or was planted meanwhile), the same check decides.
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (::mkdir(WithoutTrailingSlash(path).c_str(), 0700) != 0 && errno != EEXIST) return false;
   return IsOwnFolder(path);
 }
 
