@@ -36,7 +36,8 @@ std::set<std::string> MassStorageDevices(const std::string& usbDevices) {
 
 // 0 on success, else the errno of the failing step.
 int WriteAuthorized(const std::string& path, char value) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  // O_TRUNC as a shell redirection uses it; sysfs ignores it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return errno;
   int error = ::write(fd, &value, 1) == 1 ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
