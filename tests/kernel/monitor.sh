@@ -11,10 +11,10 @@
 
 monitor_cmd() { # COMMAND...: sends each command, prints the monitor's replies
   [ -S "${BREVAN_MONITOR:-}" ] || { echo "monitor: no monitor socket at '${BREVAN_MONITOR:-}'" >&2; return 2; }
-  for c in "$@"; do
-    printf '%s\n' "$c"
-  done | socat -t 2 - "UNIX-CONNECT:$BREVAN_MONITOR" | tr -d '\r' |
-    grep -v -e '^QEMU [0-9].*monitor' -e '^(qemu)'
+  reply=$(for c in "$@"; do printf '%s\n' "$c"; done |
+    socat -t 2 - "UNIX-CONNECT:$BREVAN_MONITOR") ||
+    { echo "monitor: cannot talk to the monitor at $BREVAN_MONITOR" >&2; return 1; }
+  printf '%s\n' "$reply" | tr -d '\r' | sed -e '/^QEMU [0-9].*monitor/d' -e '/^(qemu)/d'
 }
 
 stick_unplug() { # [N]: pulls stick N (default 0) out of its port
