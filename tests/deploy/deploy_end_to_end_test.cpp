@@ -1,5 +1,6 @@
 // Runs the packaged demo program the way a user would start the desktop program and follows it
 // into its working copy.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -73,11 +74,12 @@ class DeployEndToEndTest : public ::testing::Test {
 TEST_F(DeployEndToEndTest, StartFromAnyFolderHandsOverToTheCopyWithTheSameOptions) {
   const std::string working = temp + "/ZIDI/";
   ASSERT_EQ(RunFrom(scratch / "opt", "brevan-demo"), 0);
-  const auto lines = WaitForLines(2);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0],
-            "outcome=1 end=1 exe=" + (scratch / "opt/brevan-demo") + " args=--sim,brevan,--trace");
-  EXPECT_EQ(lines[1], "outcome=0 end=0 exe=" + working + "brevan-demo args=--sim,brevan,--trace");
+  // Both write their line; the copy may well be first.
+  EXPECT_THAT(
+      WaitForLines(2),
+      ::testing::UnorderedElementsAre(
+          "outcome=1 end=1 exe=" + (scratch / "opt/brevan-demo") + " args=--sim,brevan,--trace",
+          "outcome=0 end=0 exe=" + working + "brevan-demo args=--sim,brevan,--trace"));
 
   // The copy is the program file itself, blocks and all.
   EXPECT_EQ(testing::ReadFile(working + "brevan-demo"), testing::ReadFile(BREVAN_DEPLOY_DEMO));
