@@ -10,14 +10,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int i = 2; i < argc; ++i) {
-    const std::string spec = argv[i];
-    const auto equals = spec.find('=');
+    const std::string arg = argv[i];
+    const auto equals = arg.find('=');
     if (equals == std::string::npos) {
-      std::fprintf(stderr, "blockpack: expected TAG=PAYLOAD_FILE, got %s\n", spec.c_str());
+      std::fprintf(stderr, "blockpack: expected TAG=PAYLOAD_FILE, got %s\n", arg.c_str());
       return 2;
     }
     std::string error;
-    if (!brevan::tools::AppendBlock(argv[1], spec.substr(0, equals), spec.substr(equals + 1),
+    if (!brevan::tools::AppendBlock(argv[1], arg.substr(0, equals), arg.substr(equals + 1),
                                     error)) {
       std::fprintf(stderr, "blockpack: %s\n", error.c_str());
       return 1;
