@@ -1,0 +1,91 @@
+#include "platform/linux/block_devices.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/linux/linux_backend.h"
+
+namespace brevan::platform::linux_sg {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sysfs tree with the block devices a test names.
+class FakeSysfs : public ::testing::Test {
+ protected:
+  FakeSysfs() {
+    std::string pattern = (fs::temp_directory_path() / "brevan-sys-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    fs::create_directories(root / "block");
+  }
+  ~FakeSysfs() override { fs::remove_all(root); }
+
+  void Disk(const std::string& name, const char* removable, bool scsi = true) {
+    const fs::path dir = root / "block" / name;
+    fs::create_directories(dir);
+    if (scsi) fs::create_directories(dir / "device");
+    if (removable) std::ofstream(dir / "removable") << removable << "\n";
+  }
+
+  fs::path root;
+};
+
+TEST_F(FakeSysfs, ScsiDisksInKernelOrderWithTheirRemovableFlag) {
+  Disk("sdaa", "1");
+  Disk("sdb", "1");
+  Disk("sda", "0");
+  Disk("sdz", "0");
+  Disk("loop0", "0", false);  // not a SCSI disk
+  Disk("nvme0n1", "0");
+  Disk("sdc", nullptr);  // no attribute: not removable
+  const auto disks = ListScsiDisks(root.string());
+  std::vector<std::string> names;
+  for (const auto& d : disks) names.push_back(d.name + (d.removable ? "+" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"sda", "sdb+", "sdc", "sdz", "sdaa+"}));
+
+  LinuxBackend backend(root.string(), "/dev");
+  EXPECT_EQ(backend.ListRemovableDrives(), (std::vector<std::string>{"sdb", "sdaa"}));
+  EXPECT_EQ(backend.PhysicalDrivePath(1), "/dev/sda");
+  EXPECT_EQ(backend.PhysicalDrivePath(5), "/dev/sdaa");
+  EXPECT_NE(backend.PhysicalDrivePath(6).rfind("/dev/sd", 0), 0u);
+  EXPECT_TRUE(backend.HasDrive("sdz"));
+  EXPECT_FALSE(backend.HasDrive("sdq"));
+  EXPECT_FALSE(backend.HasDrive("../sda"));
+}
+
+TEST_F(FakeSysfs, MissingSysfsListsNothing) {
+  EXPECT_TRUE(ListScsiDisks((root / "nowhere").string()).empty());
+}
+
+TEST(LinuxBackend, OpenFailuresAndUnknownHandles) {
+  LinuxBackend backend("/nonexistent-sys", "/nonexistent-dev");
+  EXPECT_EQ(backend.Open("/nonexistent-dev/sdb"), kInvalidHandle);
+  EXPECT_EQ(backend.LastError().code, ENOENT);
+  EXPECT_FALSE(backend.Close(kInvalidHandle));
+  ScsiRequest request;
+  request.handle = 12345;
+  const ScsiOutcome out = backend.Execute(request);
+  EXPECT_FALSE(out.sent);
+  EXPECT_EQ(out.error.code, EBADF);
+}
+
+TEST(LinuxBackend, ANonScsiFileOpensButCommandsFailCleanly) {
+  // /dev/null takes the open flags of a drive; SG_IO on it is refused by the kernel.
+  LinuxBackend backend;
+  const DriveHandle handle = backend.Open("/dev/null");
+  ASSERT_NE(handle, kInvalidHandle);
+  ScsiRequest request;
+  request.handle = handle;
+  request.cdb[0] = 0x00;
+  const ScsiOutcome out = backend.Execute(request);
+  EXPECT_FALSE(out.sent);
+  EXPECT_NE(out.error.code, 0);
+  EXPECT_TRUE(backend.Close(handle));
+  EXPECT_FALSE(backend.Close(handle));
+}
+
+}  // namespace
+}  // namespace brevan::platform::linux_sg

@@ -1,0 +1,162 @@
+// The headless front end as a user runs it: arguments in, JSON and exit status out.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit = -1;
+  std::string out;
+  std::string err;
+  nlohmann::json Json() const { return nlohmann::json::parse(out); }
+};
+
+class Cli : public ::testing::Test {
+ protected:
+  Cli() {
+    std::string pattern = (fs::temp_directory_path() / "brevan-cli-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data());
+  }
+  ~Cli() override { fs::remove_all(dir); }
+
+  // Runs the program in the private folder (the tag dump lands there).
+  Outcome Exec(const std::string& args) {
+    const fs::path errFile = dir / "stderr.txt";
+    const std::string command = "cd '" + dir.string() + "' && '" BREVAN_CLI_PATH "' " + args +
+                                " 2>'" + errFile.string() + "'";
+    Outcome run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    std::stringstream ss;
+    ss << err.rdbuf();
+    run.err = ss.str();
+    return run;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Cli, DeviceCommandsOnTheSimulator) {
+  Outcome r = Exec("--sim brevan --json list");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["drives"][0]["name"], "sim0");
+  EXPECT_EQ(r.Json()["drives"][0]["capacityText"], "8.00 GB");
+
+  r = Exec("--sim empty --json list");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["drives"][0]["capacityText"], "No Media");
+
+  struct Capacity {
+    const char* profile;
+    std::uint32_t lastLba, unit;
+    const char* text;
+  } capacities[] = {{"brevan", 0xFFFFFF, 1, "8.00 GB"}, {"brevan-small", 0x1FFFFF, 512, "1023 MB"}};
+  for (const auto& c : capacities) {
+    r = Exec(std::string("--sim ") + c.profile + " --json capacity sim0");
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.Json()["lastLba"], c.lastLba);
+    EXPECT_EQ(r.Json()["blockLength"], 512);
+    EXPECT_EQ(r.Json()["unit"], c.unit);
+    EXPECT_EQ(r.Json()["capacityText"], c.text);
+  }
+
+  r = Exec("--sim usb-brevan --json inquiry sim0");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["identity"], "2302");
+  EXPECT_EQ(r.Json()["vendor"], "Brevan");
+  r = Exec("--sim brevan inquiry sim0");
+  EXPECT_NE(r.out.find("identity  NULL"), std::string::npos);
+}
+
+TEST_F(Cli, TagResultsAndExitStatus) {
+  struct Case {
+    const char* profile;
+    int result, index, exit;
+  } cases[] = {{"brevan", 0, 1, 0}, {"qj", 0, 18, 0},        {"second-try", 0, 10, 0},
+               {"plain", 8, 0, 0},  {"probe-fail", 3, 0, 1}, {"vanish", 3, 0, 1}};
+  for (const auto& c : cases) {
+    Outcome r = Exec(std::string("--sim ") + c.profile + " --json tag sim0");
+    EXPECT_EQ(r.exit, c.exit) << c.profile << r.err;
+    EXPECT_EQ(r.Json()["result"], c.result) << c.profile;
+    EXPECT_EQ(r.Json()["index"], c.index) << c.profile;
+  }
+  EXPECT_TRUE(fs::exists(dir / "123.bin"));
+  EXPECT_EQ(Exec("--sim empty tag sim0").exit, 1);
+}
+
+TEST_F(Cli, RawCommandsShowTheirLogAndData) {
+  Outcome r = Exec("--sim usb-brevan --json raw sim0 ca 0 0 0 0 0 0 0 0 0 0 0 0 0 42 56 --in 32");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  nlohmann::json j = r.Json();
+  EXPECT_EQ(j["ok"], true);
+  EXPECT_EQ(j["status"], 0);
+  EXPECT_EQ(j["data"].get<std::string>().substr(32, 10), "3233313032");
+  EXPECT_EQ(j["log"].back(), "Close Drive success.");
+
+  r = Exec("--sim brevan --json raw sim0 0xca --in 32");
+  EXPECT_EQ(r.exit, 1);
+  j = r.Json();
+  EXPECT_EQ(j["ok"], false);
+  EXPECT_EQ(j["status"], 2);
+  const std::vector<std::string> log = j["log"];
+  EXPECT_NE(std::find(log.begin(), log.end(), "ScsiStatus : 2"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Access Fail"), log.end());
+
+  // Data out from a file, then read back through the same path.
+  std::ofstream(dir / "sector.bin", std::ios::binary) << std::string(512, 'Q');
+  r = Exec("--sim brevan raw sim0 2a 0 0 0 0 9 0 0 1 --out sector.bin");
+  ASSERT_EQ(r.exit, 0) << r.out << r.err;
+  r = Exec("--sim brevan --json raw sim0 28 0 0 0 0 9 0 0 1 --in 512");
+  ASSERT_EQ(r.exit, 0);
+}
+
+TEST_F(Cli, BadInputIsAUsageErrorAndSendsNothing) {
+  const char* cases[] = {
+      "--sim brevan raw sim0 zz --in 8",
+      "--sim brevan raw sim0 12 --in 65537",
+      "--sim brevan raw sim0 12 --in -4",
+      "--sim brevan raw sim0 0 1 2 3 4 5 6 7 8 9 a b c d e f 10",
+      "--sim brevan raw sim0 12 --in 8 --out x.bin",
+      "--sim brevan raw sim0 2a --out missing.bin",
+      "--sim brevan capacity sim9",
+      "--sim brevan capacity ../sim0",
+      "--sim nosuch list",
+      "--sim brevan",
+      "--sim brevan frobnicate",
+  };
+  for (const char* args : cases) {
+    Outcome r = Exec(std::string("--trace ") + args);
+    EXPECT_EQ(r.exit, 2) << args << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Open Drive"), std::string::npos) << args;
+    EXPECT_NE(r.err.find("brevan-inside-cli"), std::string::npos) << args;
+  }
+}
+
+TEST_F(Cli, ProfilesAreListed) {
+  Outcome r = Exec("--json sims");
+  ASSERT_EQ(r.exit, 0);
+  std::vector<std::string> names;
+  const nlohmann::json all = r.Json();
+  for (const auto& s : all["sims"]) names.push_back(s["name"].get<std::string>());
+  for (const char* expected : {"brevan", "brevan-small", "qj", "plain", "usb-brevan", "empty",
+                               "empty-121", "second-try", "probe-fail", "vanish", "timeout"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+  }
+}
+
+}  // namespace

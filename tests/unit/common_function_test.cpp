@@ -1,0 +1,146 @@
+#include "device/common_function.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/memo.h"
+#include "platform/trace.h"
+
+namespace brevan::device {
+namespace {
+
+TEST(CapacityText, BoundariesOfTheTwoForms) {
+  struct Case {
+    std::uint32_t lastLba;
+    const char* text;
+  } cases[] = {
+      {0, ""},
+      {0x7FF, ""},
+      {0x800, "01 MB"},
+      {248319, "121 MB"},  // what an empty reader of one make reports
+      {0x200000, "1024 MB"},
+      {0x200001, "1.00 GB"},
+      {0xFFFFFF, "8.00 GB"},
+      {0x1D9FFFF, "14.81 GB"},
+      {0xFFFFFFFF, "2048.00 GB"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CommonFunction::CapacityText(c.lastLba), c.text) << std::hex << c.lastLba;
+  }
+}
+
+TEST(AppendChecksum, SumsAllButTheLastTwoBytesAndStoresItBigEndian) {
+  std::uint8_t four[] = {0x01, 0x02, 0xEE, 0xEE};
+  EXPECT_EQ(CommonFunction::AppendChecksum(four, 4), 0x0003);
+  EXPECT_EQ(four[2], 0x00);
+  EXPECT_EQ(four[3], 0x03);
+
+  // The sum keeps only its low 16 bits.
+  std::vector<std::uint8_t> big(300, 0xFF);
+  const std::uint16_t expected = static_cast<std::uint16_t>((298 * 0xFF) & 0xFFFF);
+  EXPECT_EQ(CommonFunction::AppendChecksum(big.data(), big.size()), expected);
+  EXPECT_EQ(big[298], expected >> 8);
+  EXPECT_EQ(big[299], expected & 0xFF);
+
+  // Nothing to do, and nothing written outside a one-byte buffer.
+  std::uint8_t one[] = {0x42};
+  EXPECT_EQ(CommonFunction::AppendChecksum(nullptr, 4), 0);
+  EXPECT_EQ(CommonFunction::AppendChecksum(one, 0), 0);
+  EXPECT_EQ(CommonFunction::AppendChecksum(one, 1), 0);
+  EXPECT_EQ(one[0], 0x42);
+}
+
+TEST(KeyFilters, LetThroughOnlyWhatTheFieldTakes) {
+  for (char c : std::string("0123456789.\b")) EXPECT_EQ(CommonFunction::DecimalKeyFilter(c), c);
+  for (char c : std::string("a-x, A")) EXPECT_EQ(CommonFunction::DecimalKeyFilter(c), 0) << c;
+  for (char c : std::string("0123456789abcdef\b")) EXPECT_EQ(CommonFunction::HexKeyFilter(c), c);
+  for (char c : std::string("ABCDEFg.x ")) EXPECT_EQ(CommonFunction::HexKeyFilter(c), 0) << c;
+}
+
+TEST(SwapBytes32, ReversesTheOrder) {
+  EXPECT_EQ(CommonFunction::SwapBytes32(0x11223344u), 0x44332211u);
+  EXPECT_EQ(CommonFunction::SwapBytes32(0x000000FFu), 0xFF000000u);
+}
+
+class BinFiles : public ::testing::Test {
+ protected:
+  BinFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brevan-bin-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data());
+    helper.SetMemo(&memo);
+  }
+  ~BinFiles() override { std::filesystem::remove_all(dir); }
+
+  std::filesystem::path dir;
+  platform::LineMemo memo;
+  CommonFunction helper;
+};
+
+TEST_F(BinFiles, WriteThenReadGivesTheSameBytesAndLogsThePath) {
+  const std::string path = (dir / "a.bin").string();
+  const std::uint8_t data[] = {0, 1, 2, 0xFF, 0x80};
+  ASSERT_TRUE(helper.WriteBinFile(data, sizeof data, path, false));
+  // A second, shorter write replaces the file rather than overwriting its start.
+  ASSERT_TRUE(helper.WriteBinFile(data, 2, path, false));
+  std::size_t size = 0;
+  auto back = helper.ReadBinFile(path, size);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(size, 2u);
+  EXPECT_EQ(back[0], 0);
+  EXPECT_EQ(back[1], 1);
+  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{path, path, path}));
+}
+
+TEST_F(BinFiles, InCurrentDirectoryFlagPrefixesTheCurrentFolder) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const std::uint8_t data[] = {7};
+  const bool ok = helper.WriteBinFile(data, 1, "dump.bin", true);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(std::filesystem::exists(dir / "dump.bin"));
+  EXPECT_EQ(memo.Lines().at(0), (dir / "dump.bin").string());
+}
+
+TEST_F(BinFiles, FailuresSayFileOpenError) {
+  std::size_t size = 99;
+  EXPECT_FALSE(helper.ReadBinFile((dir / "missing.bin").string(), size));
+  EXPECT_EQ(size, 0u);
+  const std::uint8_t data[] = {1};
+  EXPECT_FALSE(helper.WriteBinFile(data, 1, (dir / "no" / "such" / "x.bin").string(), false));
+  const auto lines = memo.Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "File Open Error");
+  EXPECT_EQ(lines[3], "File Open Error");
+}
+
+TEST_F(BinFiles, WideNameReadLogsAnEmptyLineAndReadsEmptyFiles) {
+  const auto path = dir / "leer.bin";
+  std::ofstream(path).close();
+  std::size_t size = 5;
+  auto data = helper.ReadBinFileW(path.string(), size);
+  EXPECT_TRUE(data);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(memo.Lines(), std::vector<std::string>{""});
+}
+
+TEST(Log, TraceAlwaysMemoOnlyWhenAskedAndSet) {
+  std::vector<std::string> traced;
+  platform::SetTraceObserver([&](const std::string& line) { traced.push_back(line); });
+  platform::LineMemo memo;
+  CommonFunction f;
+  f.Log("no memo yet", true);
+  f.SetMemo(&memo);
+  f.Log("to memo", true);
+  f.Log("trace only", false);
+  platform::SetTraceObserver(nullptr);
+  EXPECT_EQ(traced, (std::vector<std::string>{"no memo yet", "to memo", "trace only"}));
+  EXPECT_EQ(memo.Lines(), std::vector<std::string>{"to memo"});
+}
+
+}  // namespace
+}  // namespace brevan::device
