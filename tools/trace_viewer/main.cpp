@@ -1,0 +1,70 @@
+// brevan-trace-viewer: prints every trace line the program sends, with a timestamp.
+// The program looks the viewer up for each line, so it can be started and stopped at any time.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/trace.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
+
+void PrintLine(const char* text, std::size_t length) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+  std::printf("%s.%03d  %.*s\n", stamp, static_cast<int>(ms), static_cast<int>(length), text);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  const std::string name = brevan::platform::TraceSocketName();
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    std::fprintf(stderr, "brevan-trace-viewer: socket: %s\n", std::strerror(errno));
+    return 1;
+  }
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::size_t len = std::min(name.size(), sizeof(addr.sun_path) - 1);
+  std::memcpy(addr.sun_path + 1, name.data(), len);
+  const auto addrLen = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + len);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), addrLen) != 0) {
+    std::fprintf(stderr, "brevan-trace-viewer: cannot listen on @%s: %s%s\n", name.c_str(),
+                 std::strerror(errno), errno == EADDRINUSE ? " (is another viewer running?)" : "");
+    return 1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+  std::fprintf(stderr, "brevan-trace-viewer: listening on @%s\n", name.c_str());
+  char buffer[512];
+  while (!stopRequested) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::fprintf(stderr, "brevan-trace-viewer: %s\n", std::strerror(errno));
+      break;
+    }
+    PrintLine(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return 0;
+}
