@@ -9,8 +9,9 @@
 #   --guest    shell script run by the guest's init (busybox sh), with guest-lib.sh at
 #              /lib/brevan-test/guest-lib.sh and the front end at /usr/bin/brevan-inside-cli
 #   --stick    raw image attached as USB mass storage "stickN" (N counts from 0), removable
-#   --host     script run on the host while the guest runs (sourcing monitor.sh gives it
-#              stick_unplug / stick_plug / wait_serial); its failure fails the run
+#   --host     bash script run on the host while the guest runs, with monitor.sh sourced
+#              (monitor_cmd, stick_unplug, stick_plug, wait_serial) and the image of stick N
+#              in BREVAN_STICKN; its failure fails the run
 #   --timeout  bound of the whole run; the guest gets the same bound as its own deadline
 #
 # Exit status: the guest script's; 77 when QEMU or the kernel is not usable here (skip);
@@ -169,6 +170,11 @@ if [ "$accel" = auto ]; then
 fi
 
 if [ -n "$host_script" ]; then
+  i=0
+  for s in ${sticks[@]+"${sticks[@]}"}; do
+    export "BREVAN_STICK$i=$s"
+    i=$((i + 1))
+  done
   BREVAN_MONITOR=$monitor BREVAN_SERIAL_LOG=$serial BREVAN_TESTS=$here \
     bash -c 'set -eu; . "$BREVAN_TESTS/monitor.sh"; . "$0"' "$host_script" &
   host_pid=$!

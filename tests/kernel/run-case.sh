@@ -24,6 +24,7 @@ n=0
 # The header lines are read with a here-document so that the positional list built here
 # survives (a pipe would run the loop in a subshell).
 while read -r size code subtype block; do
+  [ -n "$size" ] || continue
   image=$work/$name-stick$n.img
   if [ "$code" = "-" ]; then
     rm -f "$image"
