@@ -107,10 +107,13 @@ cat "$base" "$run/overlay.cpio" >"$run/initrd.cpio"
 
 serial=$run/serial.log
 monitor=$run/monitor.sock
+# The guest stops itself a little before the host would cut it off, so a hung guest script
+# still leaves an orderly console behind.
+guest_deadline=$((timeout > 20 ? timeout - 5 : timeout))
 base_args=(-name brevan-kernel-test -nodefaults -no-user-config -display none -no-reboot
   -machine pc -m 384 -smp 1
   -kernel "$kernel" -initrd "$run/initrd.cpio"
-  -append "console=ttyS0 quiet loglevel=3 panic=-1 brevan.deadline=$timeout $append"
+  -append "console=ttyS0 quiet loglevel=3 panic=-1 brevan.deadline=$guest_deadline $append"
   -serial "file:$serial"
   -monitor "unix:$monitor,server=on,wait=off"
   -device qemu-xhci,id=xhci)
@@ -121,6 +124,27 @@ for s in ${sticks[@]+"${sticks[@]}"}; do
   i=$((i + 1))
 done
 
+
+# The host script starts with each boot, so that after a failed KVM start it follows the
+# guest that really runs.
+start_host_script() {
+  [ -n "$host_script" ] || return 0
+  local i=0 s
+  for s in ${sticks[@]+"${sticks[@]}"}; do
+    export "BREVAN_STICK$i=$s"
+    i=$((i + 1))
+  done
+  BREVAN_MONITOR=$monitor BREVAN_SERIAL_LOG=$serial BREVAN_TESTS=$here \
+    bash -c 'set -eu; . "$BREVAN_TESTS/monitor.sh"; . "$0"' "$host_script" &
+  host_pid=$!
+}
+
+stop_host_script() {
+  [ -n "$host_pid" ] || return 0
+  kill "$host_pid" 2>/dev/null || true
+  wait "$host_pid" 2>/dev/null || true
+  host_pid=""
+}
 
 # boot ACCEL PROBE_SECONDS: runs QEMU until it exits or the time bound passes. With a probe
 # time, a guest whose init has not said it is up by then is taken as a failed start of the
@@ -136,11 +160,13 @@ boot() {
   # its QEMU goes with it.
   setpriv --pdeathsig KILL "$qemu" "${base_args[@]}" -accel "$1" -cpu "$cpu" 2>"$run/qemu.err" &
   qemu_pid=$!
+  start_host_script
   local now probe_end=$(($(date +%s) + $2)) deadline=$(($(date +%s) + timeout))
   while kill -0 "$qemu_pid" 2>/dev/null; do
     now=$(date +%s)
     if [ "$2" -gt 0 ] && [ "$now" -ge "$probe_end" ] && ! grep -q '@@brevan-guest-up@@' "$serial"; then
       stop_qemu
+      stop_host_script
       return 3
     fi
     if [ "$now" -ge "$deadline" ]; then
@@ -152,6 +178,7 @@ boot() {
   wait "$qemu_pid" 2>/dev/null || true
   qemu_pid=""
   if [ "$2" -gt 0 ] && ! grep -q '@@brevan-guest-up@@' "$serial"; then
+    stop_host_script
     return 3
   fi
   return 0
@@ -169,16 +196,6 @@ if [ "$accel" = auto ]; then
   fi
 fi
 
-if [ -n "$host_script" ]; then
-  i=0
-  for s in ${sticks[@]+"${sticks[@]}"}; do
-    export "BREVAN_STICK$i=$s"
-    i=$((i + 1))
-  done
-  BREVAN_MONITOR=$monitor BREVAN_SERIAL_LOG=$serial BREVAN_TESTS=$here \
-    bash -c 'set -eu; . "$BREVAN_TESTS/monitor.sh"; . "$0"' "$host_script" &
-  host_pid=$!
-fi
 
 timed_out=0
 case "$accel" in
@@ -191,10 +208,6 @@ case "$accel" in
       sed 's/^/qemu-run:   /' "$run/qemu.err"
       echo "$kvm_host" >"$kvm_note"
       accel=tcg
-      if [ -n "$host_pid" ]; then
-        echo "qemu-run: FAIL: a host script cannot follow a restarted guest; run again"
-        exit 125
-      fi
       boot tcg 0 || timed_out=1
     else
       accel=kvm
@@ -210,9 +223,19 @@ elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 
 host_rc=0
 if [ -n "$host_pid" ]; then
-  if [ "$timed_out" = 1 ]; then kill "$host_pid" 2>/dev/null || true; fi
-  wait "$host_pid" || host_rc=$?
-  host_pid=""
+  # A host script still waiting for the guest after it ended would wait in vain.
+  for _ in $(seq 50); do
+    kill -0 "$host_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$host_pid" 2>/dev/null; then
+    echo "qemu-run: the host script was still running when the guest ended; stopped it"
+    stop_host_script
+    host_rc=1
+  else
+    wait "$host_pid" || host_rc=$?
+    host_pid=""
+  fi
 fi
 
 echo "----- guest console -----"
@@ -229,6 +252,10 @@ if [ "$timed_out" = 1 ]; then
   exit 124
 fi
 status=$(sed -n 's/.*@@brevan-guest-status=\([0-9]*\)@@.*/\1/p' "$serial" | tail -n 1)
+if [ -z "$status" ] && grep -q '@@guest deadline' "$serial"; then
+  echo "qemu-run: FAIL: the guest script did not finish within ${guest_deadline}s"
+  exit 124
+fi
 if [ -z "$status" ]; then
   echo "qemu-run: FAIL: the guest never reported a status (see the console above)"
   exit 125
