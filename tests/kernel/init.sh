@@ -28,7 +28,7 @@ while read -r mod; do
 done </etc/modules.order
 
 echo "@@brevan-guest-up@@"
-cd /tmp
+cd /tmp || exit 1
 status=125
 if [ -f /guest/run.sh ]; then
   sh /guest/run.sh

@@ -58,9 +58,9 @@ for tool in cpio modprobe socat; do
 done
 if [ -z "$kernel" ]; then
   # The newest packaged kernel that has its modules installed.
-  for k in $(ls -v /boot/vmlinuz-* 2>/dev/null); do
+  while read -r k; do
     [ -d "/lib/modules/${k#/boot/vmlinuz-}" ] && kernel=$k
-  done
+  done < <(printf '%s\n' /boot/vmlinuz-* | sort -V)
   [ -n "$kernel" ] || skip "no kernel in /boot with modules (package linux-image-amd64)"
 fi
 [ -r "$kernel" ] || skip "kernel image $kernel is not readable by this user"
@@ -90,6 +90,7 @@ stop_qemu() {
   wait "$qemu_pid" 2>/dev/null || true
   qemu_pid=""
 }
+# shellcheck disable=SC2317 # called from the trap
 cleanup() {
   if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; fi
   stop_qemu
@@ -110,6 +111,7 @@ monitor=$run/monitor.sock
 # The guest stops itself a little before the host would cut it off, so a hung guest script
 # still leaves an orderly console behind.
 guest_deadline=$((timeout > 20 ? timeout - 5 : timeout))
+# shellcheck disable=SC2054 # commas inside QEMU option values
 base_args=(-name brevan-kernel-test -nodefaults -no-user-config -display none -no-reboot
   -machine pc -m 384 -smp 1
   -kernel "$kernel" -initrd "$run/initrd.cpio"

@@ -7,7 +7,7 @@ require_cli
 wait_for_disks 1
 d=$(disk_with_sectors 2097152)
 cli list
-expect_match "stick listed before the unplug" "$OUT" "^$d[[:space:]]+1023 MB$"
+expect_match "stick listed before the unplug" "$OUT" "^${d}[[:space:]]+1023 MB$"
 
 echo "@@unplug@@"
 left=200
@@ -29,7 +29,7 @@ echo "@@plug@@"
 wait_for_disks 1 30
 d=$(disk_with_sectors 2097152)
 cli list
-expect_match "stick listed again after the plug" "$OUT" "^$d[[:space:]]+1023 MB$"
+expect_match "stick listed again after the plug" "$OUT" "^${d}[[:space:]]+1023 MB$"
 cli --json tag "$d"
 expect_eq "tag after the plug" "$(json_field result)/$(json_field index)" 0/1
 finish

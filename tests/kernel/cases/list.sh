@@ -13,8 +13,8 @@ fixed=$(disk_with_model scsi_debug)
 
 cli list
 expect_rc "list" 0
-expect_match "1 GiB stick listed with its capacity" "$OUT" "^$small[[:space:]]+1023 MB$"
-expect_match "4 GiB stick listed with its capacity" "$OUT" "^$large[[:space:]]+4\.00 GB$"
+expect_match "1 GiB stick listed with its capacity" "$OUT" "^${small}[[:space:]]+1023 MB$"
+expect_match "4 GiB stick listed with its capacity" "$OUT" "^${large}[[:space:]]+4\.00 GB$"
 if printf '%s\n' "$OUT" | grep -q "^$fixed\b"; then not_ok "fixed disk $fixed is not listed"; else ok "fixed disk $fixed is not listed"; fi
 
 cli --json list
@@ -33,8 +33,8 @@ while dd if="/dev/$large" of=/dev/null bs=512 count=1 iflag=direct 2>/dev/null; 
 done
 cli list
 expect_rc "list with an empty reader" 0
-expect_match "reader without medium shows No Media" "$OUT" "^$large[[:space:]]+No Media$"
-expect_match "the other stick is unaffected" "$OUT" "^$small[[:space:]]+1023 MB$"
+expect_match "reader without medium shows No Media" "$OUT" "^${large}[[:space:]]+No Media$"
+expect_match "the other stick is unaffected" "$OUT" "^${small}[[:space:]]+1023 MB$"
 cli --json capacity "$large"
 expect_rc "capacity of the empty reader fails" 1
 finish

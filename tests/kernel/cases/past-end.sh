@@ -9,6 +9,7 @@ be32() { # VALUE: four hex bytes, most significant first
   printf '%02X %02X %02X %02X' $(($1 >> 24 & 255)) $(($1 >> 16 & 255)) $(($1 >> 8 & 255)) $(($1 & 255))
 }
 printf 'edge-of-card %0500d' 7 >/tmp/sector.bin
+# shellcheck disable=SC2046 # be32 gives four separate command bytes
 for sectors in 2097152 8388608; do
   d=$(disk_with_sectors "$sectors")
   last=$((sectors - 1))
