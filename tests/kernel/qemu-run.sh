@@ -25,6 +25,7 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/brevan-inside-kernel
 sticks=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    -h | --help) sed -n '2,/^set -eu/{/^set -eu/d; s/^# \{0,1\}//; p}' "$0"; exit 0 ;;
     --guest) guest=$2; shift 2 ;;
     --stick) sticks+=("$2"); shift 2 ;;
     --cli) cli=$2; shift 2 ;;
