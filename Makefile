@@ -39,11 +39,10 @@ sanitize: deps
 	cmake --build $(SAN_DIR) -j $(JOBS)
 	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS) -LE kernel
 
+# The main job end to end on the simulated reader: a Brevan card, a QJ card and a plain card
+# are inserted and removed in turn; every change of the verdict window is printed.
 run: build
-	@echo "== simulated reader, profile brevan =="
-	$(CLI) --sim brevan list
-	$(CLI) --sim brevan capacity sim0
-	$(CLI) --sim brevan tag sim0
+	$(CLI) --sim demo watch --for 34
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)

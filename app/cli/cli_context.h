@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/frontend/device_setup.h"
 #include "platform/backend.h"
 
 namespace brevan::cli {
@@ -17,8 +18,9 @@ inline constexpr int kExitUsage = 2;
 struct CliContext {
   bool json = false;
   bool trace = false;
-  std::string simProfile;  // empty: the real devices of this system
-  std::unique_ptr<platform::Backend> backend;
+  frontend::DeviceOptions deviceOptions;  // --sim and --sim-script
+  std::unique_ptr<frontend::DeviceSetup> devices;
+  platform::Backend& Backend() { return devices->Backend(); }
   std::string drive;  // the command's DRIVE argument
   int exitCode = kExitOk;
 

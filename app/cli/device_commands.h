@@ -9,5 +9,6 @@ namespace brevan::cli {
 
 void AddDeviceCommands(CLI::App& app, CliContext& context);
 void AddRawCommand(CLI::App& app, CliContext& context);
+void AddDetectCommands(CLI::App& app, CliContext& context);
 
 }  // namespace brevan::cli

@@ -5,7 +5,7 @@ namespace brevan::cli {
 DriveSession::DriveSession(CliContext& context, device::MpProcessCtrlSys& device,
                            const std::string& name)
     : device_(device) {
-  platform::Backend& backend = *context.backend;
+  platform::Backend& backend = context.Backend();
   if (!backend.HasDrive(name)) {
     context.Fail(kExitUsage, "no drive named '" + name + "' (see the list command)");
     return;

@@ -4,30 +4,21 @@
 
 #include "app/cli/cli_context.h"
 #include "app/cli/device_commands.h"
-#include "platform/linux/linux_backend.h"
-#include "platform/sim/sim_backend.h"
 #include "platform/trace.h"
 
 using brevan::cli::CliContext;
 
 namespace {
 
-// Picks the backend once, before any command runs.
-bool ChooseBackend(CliContext& ctx) {
-  if (ctx.simProfile.empty()) {
-    ctx.backend = std::make_unique<brevan::platform::linux_sg::LinuxBackend>();
-  } else {
-    const auto* profile = brevan::platform::sim::FindSimProfile(ctx.simProfile);
-    if (!profile) {
-      ctx.Fail(brevan::cli::kExitUsage,
-               "unknown simulator profile '" + ctx.simProfile + "' (see the sims command)");
-      return false;
-    }
-    auto sim = std::make_unique<brevan::platform::sim::SimBackend>();
-    sim->AddReader(*profile);
-    ctx.backend = std::move(sim);
+// Picks the devices once, before any command runs.
+bool ChooseDevices(CliContext& ctx) {
+  std::string error;
+  ctx.devices = brevan::frontend::DeviceSetup::Create(ctx.deviceOptions, &error);
+  if (!ctx.devices) {
+    ctx.Fail(brevan::cli::kExitUsage, error);
+    return false;
   }
-  brevan::platform::SetCurrentBackend(ctx.backend.get());
+  brevan::platform::SetCurrentBackend(&ctx.Backend());
   return true;
 }
 
@@ -38,16 +29,20 @@ int main(int argc, char** argv) {
   CLI::App app{"Brevan Inside, headless: find cards and identify their controllers"};
   app.name("brevan-inside-cli");
   app.require_subcommand(1);
-  app.add_option("--sim", ctx.simProfile, "use the simulated reader with this profile");
+  app.add_option("--sim", ctx.deviceOptions.simProfile,
+                 "use the simulated reader with this profile, or \"demo\"");
+  app.add_option("--sim-script", ctx.deviceOptions.simScript,
+                 "cards coming and going in the simulated reader: \"2 insert brevan; 12 remove\"");
   app.add_flag("--trace", ctx.trace, "print trace lines on standard error");
   app.add_flag("--json", ctx.json, "print one JSON object per answer");
   // Commands run only after the backend is chosen.
   app.parse_complete_callback([&ctx] {
     brevan::platform::SetTraceEcho(ctx.trace);
-    if (!ChooseBackend(ctx)) throw CLI::RuntimeError(ctx.exitCode);
+    if (!ChooseDevices(ctx)) throw CLI::RuntimeError(ctx.exitCode);
   });
   brevan::cli::AddDeviceCommands(app, ctx);
   brevan::cli::AddRawCommand(app, ctx);
+  brevan::cli::AddDetectCommands(app, ctx);
 
   try {
     app.parse(argc, argv);

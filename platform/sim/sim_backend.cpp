@@ -70,6 +70,15 @@ bool SimBackend::SetFault(const std::string& drive, SimFault fault) {
   return WithReader(drive, [&](SimReader& r) { r.SetFault(fault); });
 }
 
+bool SimBackend::FailOpens(const std::string& drive, int first, int count) {
+  std::lock_guard lock(mutex_);
+  Slot* slot = FindSlot(drive);
+  if (!slot) return false;
+  slot->failOpensFrom = first;
+  slot->failOpensCount = count;
+  return true;
+}
+
 bool SimBackend::WithReader(const std::string& drive, const std::function<void(SimReader&)>& fn) {
   std::lock_guard lock(mutex_);
   Slot* slot = FindSlot(drive);
@@ -118,13 +127,19 @@ void SimBackend::SetError(int code, ErrorKind kind) {
 DriveHandle SimBackend::Open(const std::string& path) {
   std::lock_guard lock(mutex_);
   const std::string prefix = kPathPrefix;
-  const Slot* slot = path.rfind(prefix, 0) == 0 ? FindSlot(path.substr(prefix.size())) : nullptr;
+  Slot* slot = path.rfind(prefix, 0) == 0 ? FindSlot(path.substr(prefix.size())) : nullptr;
   if (!slot) {
     SetError(ENOENT, ErrorKind::kOther);
     return kInvalidHandle;
   }
   if (slot->unplugged || slot->reader->Vanished()) {
     SetError(ENXIO, ErrorKind::kNotConnected);
+    return kInvalidHandle;
+  }
+  ++slot->opens;
+  if (slot->opens >= slot->failOpensFrom &&
+      slot->opens < slot->failOpensFrom + slot->failOpensCount) {
+    SetError(EBUSY, ErrorKind::kOther);
     return kInvalidHandle;
   }
   const DriveHandle handle = nextHandle_;

@@ -40,6 +40,8 @@ class SimBackend : public Backend {
   bool InsertCard(const std::string& drive, const SimProfile& cardProfile);
   bool RemoveCard(const std::string& drive);
   bool SetFault(const std::string& drive, SimFault fault);
+  // Opens number first .. first+count-1 of the drive (counting from 1) fail.
+  bool FailOpens(const std::string& drive, int first, int count);
 
   std::vector<SimCommand> Commands() const;
   void ClearCommands();
@@ -63,6 +65,9 @@ class SimBackend : public Backend {
     std::string name;
     std::unique_ptr<SimReader> reader;
     bool unplugged = false;
+    int opens = 0;
+    int failOpensFrom = 0;
+    int failOpensCount = 0;
   };
   Slot* FindSlot(const std::string& name);
   const Slot* FindSlot(const std::string& name) const;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 #include "platform/main_loop.h"
 
@@ -15,12 +16,30 @@ class VirtualLoop : public platform::MainLoop {
 
   void Post(std::function<void()> task) override { task(); }
   void RunAndWait(std::function<void()> task) override { task(); }
-  void ProcessEventsFor(std::uint32_t milliseconds) override { now_ += milliseconds; }
+  // Moves the clock on, running the timers that fall due on the way, in time order.
+  void ProcessEventsFor(std::uint32_t milliseconds) override { Advance(milliseconds); }
+
+  void Advance(std::uint64_t milliseconds) {
+    const std::uint64_t end = now_ + milliseconds;
+    while (!timers_.empty() && timers_.begin()->first <= end) {
+      auto it = timers_.begin();
+      now_ = it->first;
+      auto fn = std::move(it->second);
+      timers_.erase(it);
+      fn();
+    }
+    now_ = end;
+  }
+  // Runs fn when the clock reaches atMs.
+  void AddTimer(std::uint64_t atMs, std::function<void()> fn) {
+    timers_.emplace(atMs, std::move(fn));
+  }
 
   std::uint64_t Now() const { return now_; }
 
  private:
   std::uint64_t now_ = 0;
+  std::multimap<std::uint64_t, std::function<void()>> timers_;
 };
 
 }  // namespace brevan::testing

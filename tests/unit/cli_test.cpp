@@ -160,3 +160,56 @@ TEST_F(Cli, ProfilesAreListed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cli, DetectGivesTheVerdictAsItsExitStatus) {
+  struct Case {
+    const char* args;
+    int exit;
+    const char* verdict;
+  } cases[] = {
+      {"--sim brevan --json detect", 0, "Brevan"},
+      {"--sim usb-brevan --json detect sim0", 0, "Brevan"},
+      {"--sim qj --json detect", 3, "QJ"},
+      {"--sim plain --json detect", 1, "not Brevan"},
+      {"--sim empty --json detect", 4, "no card"},
+      {"--sim empty-121 --json detect", 4, "no card"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = Exec(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args << r.err;
+    EXPECT_EQ(r.Json()["verdict"], c.verdict) << c.args;
+  }
+  Outcome r = Exec("--sim brevan --json detect");
+  EXPECT_EQ(r.Json()["index"], 1);
+  EXPECT_EQ(r.Json()["state"], 1);
+  EXPECT_EQ(r.Json()["capacityText"], "8.00 GB");
+  EXPECT_EQ(Exec("--sim brevan detect sim3").exit, 2);
+  EXPECT_EQ(Exec("--sim brevan --sim-script \"2 insert\" detect").exit, 2);
+}
+
+TEST_F(Cli, WatchPrintsEveryChangeOfTheVerdictWindow) {
+  Outcome r = Exec("--sim brevan --sim-script \"4 remove\" --json watch --for 5.5");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  std::vector<std::string> verdicts;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(j["drive"], "sim0");
+    EXPECT_FALSE(j["time"].get<std::string>().empty());
+    verdicts.push_back(j["verdict"]);
+  }
+  EXPECT_EQ(verdicts, (std::vector<std::string>{"running", "Brevan", "hidden"}));
+}
+
+TEST_F(Cli, WatchEndsCleanlyOnATerminationSignal) {
+  const fs::path pidFile = dir / "pid";
+  Outcome r =
+      Exec("--sim plain watch & echo $! > '" + pidFile.string() + "'; sleep 2; kill -TERM $(cat '" +
+           pidFile.string() + "'); wait $(cat '" + pidFile.string() + "')");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("running"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "platform/sim/sim_scenario.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace brevan::platform::sim {
+namespace {
+
+std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
+  std::istringstream in(text);
+  std::string time, action, profile, extra;
+  in >> time >> action >> profile >> extra;
+  auto fail = [&](const std::string& why) -> std::optional<SimStep> {
+    if (error) *error = "in \"" + text + "\": " + why;
+    return std::nullopt;
+  };
+  double seconds = -1;
+  try {
+    std::size_t used = 0;
+    seconds = std::stod(time, &used);
+    if (used != time.size()) seconds = -1;
+  } catch (...) {
+    seconds = -1;
+  }
+  if (!(seconds >= 0 && seconds <= 86400)) return fail("the time must be seconds from 0 to 86400");
+  SimStep step;
+  step.atMs = static_cast<std::uint32_t>(std::lround(seconds * 1000));
+  if (action == "insert") {
+    if (profile.empty() || !FindSimProfile(profile)) {
+      return fail("insert needs a simulator profile name (see sims)");
+    }
+    if (!FindSimProfile(profile)->card) return fail("profile " + profile + " has no card");
+    step.action = SimAction::kInsert;
+    step.profile = profile;
+  } else if (action == "remove" || action == "unplug") {
+    if (!profile.empty()) return fail(action + " takes no argument");
+    step.action = action == "remove" ? SimAction::kRemove : SimAction::kUnplug;
+  } else {
+    return fail("the action must be insert, remove or unplug");
+  }
+  if (!extra.empty()) return fail("unexpected \"" + extra + "\"");
+  return step;
+}
+
+}  // namespace
+
+std::optional<SimScenario> ParseSimScenario(const std::string& script, std::string* error) {
+  SimScenario scenario;
+  std::istringstream in(script);
+  std::string part;
+  while (std::getline(in, part, ';')) {
+    if (part.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+    auto step = ParseStep(part, error);
+    if (!step) return std::nullopt;
+    scenario.steps.push_back(*step);
+  }
+  if (scenario.steps.empty()) {
+    if (error) *error = "the script has no steps";
+    return std::nullopt;
+  }
+  std::stable_sort(scenario.steps.begin(), scenario.steps.end(),
+                   [](const SimStep& a, const SimStep& b) { return a.atMs < b.atMs; });
+  return scenario;
+}
+
+const SimScenario& DemoScenario() {
+  static const SimScenario demo = *ParseSimScenario(
+      "1.5 insert brevan; 9.5 remove; 11.5 insert qj; 19.5 remove; 21.5 insert plain; 31.5 remove",
+      nullptr);
+  return demo;
+}
+
+DeviceEvent ApplySimStep(SimBackend& sim, const std::string& drive, const SimStep& step) {
+  DeviceEvent event;
+  event.isVolume = true;
+  event.driveName = drive;
+  switch (step.action) {
+    case SimAction::kInsert:
+      sim.InsertCard(drive, *FindSimProfile(step.profile));
+      event.eventCode = kDeviceArrival;
+      break;
+    case SimAction::kRemove:
+      sim.RemoveCard(drive);
+      event.eventCode = kDeviceRemoveComplete;
+      break;
+    case SimAction::kUnplug:
+      sim.Unplug(drive);
+      event.eventCode = kDeviceRemoveComplete;
+      break;
+  }
+  return event;
+}
+
+}  // namespace brevan::platform::sim

@@ -1,0 +1,59 @@
+#include "platform/sim/sim_scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace brevan::platform::sim {
+namespace {
+
+TEST(ParseSimScenario, StepsInTimeOrder) {
+  std::string error;
+  auto s = ParseSimScenario(" 12 remove ; 2 insert brevan;14.5 insert qj; 20 unplug;", &error);
+  ASSERT_TRUE(s) << error;
+  ASSERT_EQ(s->steps.size(), 4u);
+  EXPECT_EQ(s->steps[0].atMs, 2000u);
+  EXPECT_EQ(s->steps[0].action, SimAction::kInsert);
+  EXPECT_EQ(s->steps[0].profile, "brevan");
+  EXPECT_EQ(s->steps[1].action, SimAction::kRemove);
+  EXPECT_EQ(s->steps[2].atMs, 14500u);
+  EXPECT_EQ(s->steps[3].action, SimAction::kUnplug);
+}
+
+TEST(ParseSimScenario, MistakesAreNamed) {
+  struct Case {
+    const char* script;
+    const char* mentions;
+  } cases[] = {
+      {"", "no steps"},
+      {"x insert brevan", "time"},
+      {"-1 insert brevan", "time"},
+      {"2 insert", "profile"},
+      {"2 insert nosuch", "profile"},
+      {"2 insert empty", "no card"},
+      {"2 remove brevan", "no argument"},
+      {"2 eject", "insert, remove or unplug"},
+      {"2 insert brevan now", "unexpected"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseSimScenario(c.script, &error)) << c.script;
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << c.script << ": " << error;
+  }
+}
+
+TEST(ApplySimStep, EachStepSendsTheEventTheSystemWould) {
+  SimBackend sim;
+  const std::string drive = sim.AddReader(*FindSimProfile("empty"));
+  const DeviceEvent in = ApplySimStep(sim, drive, {0, SimAction::kInsert, "qj"});
+  EXPECT_EQ(in.eventCode, kDeviceArrival);
+  EXPECT_TRUE(in.isVolume);
+  EXPECT_EQ(in.driveName, drive);
+  bool hasCard = false;
+  sim.WithReader(drive, [&](SimReader& r) { hasCard = r.HasCard(); });
+  EXPECT_TRUE(hasCard);
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kRemove, ""}).eventCode, kDeviceRemoveComplete);
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kUnplug, ""}).eventCode, kDeviceRemoveComplete);
+  EXPECT_TRUE(sim.ListRemovableDrives().empty());
+}
+
+}  // namespace
+}  // namespace brevan::platform::sim
