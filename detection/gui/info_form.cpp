@@ -21,9 +21,7 @@ TnyxInfoForm::TnyxInfoForm(QWidget* parent)
   ui_->nyxMemoLog->setFont(memoFont);
   PlaceEditLabels();
   SetUpChart();
-  reportError_ = [this](const QString& text) {
-    QMessageBox::critical(this, windowTitle(), text);
-  };
+  reportError_ = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
   connect(ui_->nyxBtnSaveLog, &QPushButton::clicked, this, &TnyxInfoForm::nyxBtnSaveLogClick);
   FormCreate();
 }
@@ -33,10 +31,9 @@ TnyxInfoForm::~TnyxInfoForm() = default;
 // Each edit has its label on the left, 5 pixels apart, whatever the font makes of the text.
 void TnyxInfoForm::PlaceEditLabels() {
   constexpr int kLabelSpacing = 5;
-  const std::pair<QLabel*, QLineEdit*> pairs[] = {
-      {ui_->LabeledEditMinLabel, ui_->LabeledEditMin},
-      {ui_->LabeledEditMaxLabel, ui_->LabeledEditMax},
-      {ui_->LabeledEditAvgLabel, ui_->LabeledEditAvg}};
+  const std::pair<QLabel*, QLineEdit*> pairs[] = {{ui_->LabeledEditMinLabel, ui_->LabeledEditMin},
+                                                  {ui_->LabeledEditMaxLabel, ui_->LabeledEditMax},
+                                                  {ui_->LabeledEditAvgLabel, ui_->LabeledEditAvg}};
   for (auto [label, edit] : pairs) {
     label->setBuddy(edit);
     label->adjustSize();

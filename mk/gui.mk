@@ -1,0 +1,5 @@
+# The desktop program (Qt 6 Widgets, Multimedia, Charts, Svg), its global hot key (xcb) and its
+# end-to-end run under a virtual X server with a tray host.
+EXTRA_PKGS += qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev \
+              qt6-qpa-plugins libxcb1-dev fonts-dejavu-core \
+              xvfb xauth trayer xdotool x11-utils
