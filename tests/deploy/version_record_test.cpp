@@ -91,8 +91,9 @@ TEST_F(CheckVersionCommentTest, FilesWithoutTheRecordAnswerFalse) {
 
 TEST_F(CheckVersionCommentTest, LyingHeadersAreRejectedWithoutHarm) {
   const auto good = BuildElf({true, false, ".brevan_version", EncodeVersionInfo(kOwnVersion)});
+  ASSERT_GT(good.size(), 64u);
   auto hugeTableOffset = good;
-  for (int i = 0; i < 8; ++i) hugeTableOffset[40 + i] = 0xFF;
+  std::fill(hugeTableOffset.begin() + 40, hugeTableOffset.begin() + 48, std::uint8_t{0xFF});
   auto manySections = good;
   manySections[60] = 0xFF;
   manySections[61] = 0xFF;
