@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/deploy/check_version_comment.h"
 #include "app/deploy/version_info.h"
 #include "deploy_fixture.h"
