@@ -1,0 +1,201 @@
+// The result window as ShowResultState drives it, its close event, link areas and close image.
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "detection/gui/picture_box.h"
+#include "tests/gui/gui_fixture.h"
+#include "ui_bv_link_form.h"
+
+namespace brevan::testing {
+namespace {
+
+using forms::PictureBox;
+using forms::TnyxFormBvLink;
+
+class ResultWindowTest : public GuiFixture {
+ protected:
+  void SetUp() override { CreateWindows(); }
+  Ui::TnyxFormBvLink& ui() { return bvLink->ui(); }
+  QPoint ScreenCentre() const { return bvLink->screen()->geometry().center(); }
+};
+
+struct VerdictCase {
+  std::uint8_t state;
+  const char* group;
+  const char* picture;
+  bool sound;
+};
+
+TEST_F(ResultWindowTest, EachVerdictShowsItsPictureWithTheCloseImageAndPlaysOnlyWhenPositive) {
+  WritePassWav();
+  const VerdictCase cases[] = {{0, "nyxGbNotBv", "ImgNotBV", false},
+                               {1, "nyxGbIsBv", "ImgIsBV", true},
+                               {3, "nyxGbIsQJ", "ImgIsQJ", true}};
+  const char* groups[] = {"nyxGbNotBv", "nyxGbIsBv", "nyxGbIsQJ", "nyxGbRun"};
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.state);
+    // From the running state, as in a real cycle.
+    form->ShowResultState(2);
+    const int playsBefore = plays;
+    form->ShowResultState(c.state);
+
+    auto* group = bvLink->findChild<QWidget*>(c.group);
+    auto* picture = bvLink->findChild<PictureBox*>(c.picture);
+    ASSERT_TRUE(group && picture);
+    EXPECT_TRUE(bvLink->isVisible());
+    for (const char* other : groups) {
+      EXPECT_EQ(bvLink->findChild<QWidget*>(other)->isVisible(), std::string(other) == c.group)
+          << other;
+    }
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(group->pos(), QPoint(0, 0));
+    EXPECT_EQ(picture->pos(), QPoint(0, 0));
+    EXPECT_EQ(bvLink->size(), picture->pictureSize());
+    EXPECT_EQ(group->size(), picture->pictureSize());
+    // Centred on the screen.
+    EXPECT_LE((bvLink->geometry().center() - ScreenCentre()).manhattanLength(), 2);
+    // The close image sits in the shown group's top row, inside the picture.
+    EXPECT_EQ(ui().nyxImgClose->parentWidget(), group);
+    EXPECT_EQ(ui().nyxImgClose->pos(), QPoint(TnyxFormBvLink::kCloseImageLeft, 0));
+    EXPECT_TRUE(ui().nyxImgClose->isVisible());
+    EXPECT_GE(picture->pictureSize().width(),
+              TnyxFormBvLink::kCloseImageLeft + ui().nyxImgClose->width());
+    EXPECT_EQ(plays - playsBefore, c.sound ? 1 : 0);
+  }
+}
+
+TEST_F(ResultWindowTest, RunningStateIsAZeroSizeWindowFiftyPixelsAboveTheCentre) {
+  form->ShowResultState(1);
+  form->ShowResultState(2);
+  EXPECT_TRUE(bvLink->isVisible());
+  EXPECT_EQ(bvLink->size(), QSize(0, 0));
+  EXPECT_FALSE(ui().nyxImgClose->isVisible());
+  EXPECT_TRUE(ui().nyxGbRun->isVisible());
+  EXPECT_FALSE(ui().ImgRun->isVisible());
+  for (QWidget* w : {static_cast<QWidget*>(ui().nyxGbIsBv), static_cast<QWidget*>(ui().nyxGbNotBv),
+                     static_cast<QWidget*>(ui().nyxGbIsQJ)}) {
+    EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  }
+  EXPECT_EQ(ui().nyxGbRun->size(), ui().ImgRun->size());
+  const QRect screen = bvLink->screen()->geometry();
+  EXPECT_EQ(bvLink->pos(), QPoint(screen.x() + screen.width() / 2,
+                                  screen.y() + screen.height() / 2 - TnyxFormBvLink::kRunningLift));
+  EXPECT_EQ(plays, 0);
+}
+
+TEST_F(ResultWindowTest, HiddenStateHidesAndUnknownStatesChangeNothing) {
+  form->ShowResultState(3);
+  const QRect shown = bvLink->geometry();
+  for (std::uint8_t state : {4, 254, 5, 128}) {
+    form->ShowResultState(state);
+    EXPECT_TRUE(bvLink->isVisible()) << int(state);
+    EXPECT_EQ(bvLink->geometry(), shown) << int(state);
+    EXPECT_TRUE(ui().nyxGbIsQJ->isVisible()) << int(state);
+  }
+  form->ShowResultState(255);
+  EXPECT_FALSE(bvLink->isVisible());
+  // Unknown states leave a hidden window hidden too.
+  form->ShowResultState(4);
+  EXPECT_FALSE(bvLink->isVisible());
+}
+
+TEST_F(ResultWindowTest, SoundOnlyWhenThePassSoundExistsAtThatMoment) {
+  form->ShowResultState(1);
+  EXPECT_EQ(plays, 0);
+  WritePassWav();
+  form->ShowResultState(1);
+  EXPECT_EQ(plays, 1);
+  std::filesystem::remove(dir / "sys" / "pass.wav");
+  form->ShowResultState(3);
+  EXPECT_EQ(plays, 1);
+}
+
+TEST_F(ResultWindowTest, CloseEventOnlyHidesTheWindow) {
+  form->ShowResultState(1);
+  bvLink->close();
+  EXPECT_FALSE(bvLink->isVisible());
+  // Still alive and usable: the next verdict shows it again.
+  form->ShowResultState(0);
+  EXPECT_TRUE(bvLink->isVisible());
+  EXPECT_TRUE(ui().nyxGbNotBv->isVisible());
+}
+
+TEST_F(ResultWindowTest, EachLinkAreaOpensItsPage) {
+  std::vector<QUrl> opened;
+  bvLink->SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+  const std::pair<std::uint8_t, const char*> areas[] = {
+      {1, "nyxImgLinkBv"},      {1, "nyxImgLinkFq"}, {0, "nyxImgNotBvLinkBv"},
+      {0, "nyxImgNotBvLinkFq"}, {3, "nyxImgLinkQJ"}, {3, "nyxImgLinkQJFq"}};
+  for (auto [state, name] : areas) {
+    form->ShowResultState(state);
+    auto* area = bvLink->findChild<PictureBox*>(name);
+    ASSERT_TRUE(area) << name;
+    EXPECT_FALSE(area->hasPicture()) << name;
+    QTest::mouseClick(area, Qt::LeftButton);
+  }
+  const QUrl contact(forms::kMakerContactPage), help(forms::kSecondHelpPage);
+  EXPECT_EQ(opened, (std::vector<QUrl>{contact, help, contact, help, contact, help}));
+  EXPECT_EQ(contact.host(), "www.example.com");
+  EXPECT_EQ(help.host(), "www.example.com");
+}
+
+TEST_F(ResultWindowTest, APressReleasedOutsideTheAreaIsNoClick) {
+  int clicks = 0;
+  bvLink->SetUrlOpener([&](const QUrl&) { ++clicks; });
+  form->ShowResultState(1);
+  QTest::mousePress(ui().nyxImgLinkBv, Qt::LeftButton);
+  QTest::mouseRelease(ui().nyxImgLinkBv, Qt::LeftButton, {}, QPoint(-5, -5));
+  EXPECT_EQ(clicks, 0);
+}
+
+class CloseImageTest : public ResultWindowTest {
+ protected:
+  // A hub-restart program that leaves a mark when it runs.
+  void WriteRestartHub() {
+    const auto program = dir / "sys" / "restartHub";
+    std::ofstream(program) << "#!/bin/sh\necho ran > '" << (dir / "ran").string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+  bool Ran() const { return std::filesystem::exists(dir / "ran"); }
+  void ClickClose(std::uint8_t flag, bool ours) {
+    bvLink->SetCloseImageSettings({(dir / "sys").string() + "/", ours, flag});
+    bvLink->SetApplicationEnd([this] { ++ends; });
+    form->ShowResultState(1);
+    QTest::mouseClick(ui().nyxImgClose, Qt::LeftButton);
+  }
+  int ends = 0;
+};
+
+TEST_F(CloseImageTest, RunsTheHubRestartAndWaitsForItThenEnds) {
+  WriteRestartHub();
+  ClickClose(1, true);
+  EXPECT_TRUE(Ran());  // waited for: the mark is there when the click returns
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CloseImageTest, EndsWithoutRestartWhenFlagIsZeroFileMissingOrFolderNotOurs) {
+  ClickClose(1, true);  // no program in the folder
+  WriteRestartHub();
+  ClickClose(0, true);
+  ClickClose(1, false);
+  EXPECT_FALSE(Ran());
+  EXPECT_EQ(ends, 3);
+}
+
+TEST_F(CloseImageTest, DefaultSettingsComeFromStartUp) {
+  WriteRestartHub();
+  bvLink->SetApplicationEnd([this] { ++ends; });
+  form->ShowResultState(0);
+  QTest::mouseClick(ui().nyxImgClose, Qt::LeftButton);
+  // Linux has no Windows 7 in its name: the flag is 1 and the folder start-up gave is used.
+  EXPECT_EQ(form->hubRestartFlag(), 1);
+  EXPECT_TRUE(Ran());
+  EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
+}  // namespace brevan::testing
