@@ -1,0 +1,222 @@
+// The card information tab on the simulated reader, and the information window it opens.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "detection/gui/card_info_page.h"
+#include "tests/gui/gui_fixture.h"
+#include "ui_card_info_page.h"
+#include "ui_info_form.h"
+
+namespace brevan::testing {
+namespace {
+
+// A simulator that also lists a drive no open ever succeeds on.
+class SimWithDeadDrive : public platform::sim::SimBackend {
+ public:
+  using SimBackend::SimBackend;
+  std::vector<std::string> ListRemovableDrives() override {
+    auto drives = SimBackend::ListRemovableDrives();
+    drives.push_back("dead");
+    return drives;
+  }
+};
+
+class CardTabTest : public GuiFixture {
+ protected:
+  void SetUp() override {
+    CreateWindows();
+    page().SetMessageBox([this](const QString& text) { messages.push_back(text); });
+  }
+  forms::CardInfoPage& page() { return form->CardPage(); }
+  Ui::CardInfoPage& ui() { return page().ui(); }
+  QStringList ListItems() {
+    QStringList items;
+    for (int i = 0; i < ui().nyxLbDevListCid->count(); ++i) {
+      items << ui().nyxLbDevListCid->item(i)->text();
+    }
+    return items;
+  }
+  void ClickItem(int row) {
+    QListWidget* list = ui().nyxLbDevListCid;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+  }
+  QString Status() { return ui().nyxLabStsCid->text(); }
+
+  QStringList messages;
+};
+
+TEST_F(CardTabTest, StartsWithItsDesignedTexts) {
+  EXPECT_EQ(Status(), "No Device ..");
+  EXPECT_EQ(ui().nyxBtnCidScan->text(), "Scan Devcie");
+  EXPECT_FALSE(ui().nyxBtnCidCid->isEnabled());
+  EXPECT_TRUE(ui().nyxCbCidList->isHidden());
+  EXPECT_EQ(ui().nyxPrgBarMp->maximum(), 10);
+  EXPECT_EQ(page().cardTabHandle(), platform::kEmptyHandle);
+}
+
+TEST_F(CardTabTest, ScanWithoutAnyDrive) {
+  page().nyxBtnCidScanClick();
+  EXPECT_TRUE(ListItems().isEmpty());
+  EXPECT_EQ(Status(), "No device..");
+  EXPECT_FALSE(ui().nyxBtnCidCid->isEnabled());
+  EXPECT_TRUE(ui().nyxBtnCidScan->isEnabled());
+}
+
+struct CardCase {
+  const char* profile;
+  QString status;  // after "sim0"
+  bool dumpEnabled;
+  bool heldOpen;
+};
+
+TEST_F(CardTabTest, ClickingADriveReportsItsCardOrNoMedia) {
+  const CardCase cases[] = {
+      {"empty", " : No Media", false, true},
+      {"empty-121", " : No Media", false, true},  // capacity value 248319
+      {"brevan", " : 8.00 GB", true, true},
+      {"brevan-small", " : 1023 MB", true, true},
+  };
+  for (const CardCase& c : cases) {
+    SCOPED_TRACE(c.profile);
+    platform::sim::SimBackend sim;
+    platform::SetCurrentBackend(&sim);
+    const std::string drive = sim.AddReader(*platform::sim::FindSimProfile(c.profile));
+    page().nyxBtnCidScanClick();
+    ASSERT_EQ(ListItems(), QStringList{QString::fromStdString(drive)});
+    EXPECT_EQ(Status(), "Please select device..");
+    ClickItem(0);
+    EXPECT_EQ(Status(), QString::fromStdString(drive) + c.status);
+    EXPECT_EQ(ui().nyxBtnCidCid->isEnabled(), c.dumpEnabled);
+    EXPECT_EQ(page().cardTabHandle() != platform::kEmptyHandle, c.heldOpen);
+    page().CloseHeldDrive();
+    platform::SetCurrentBackend(&this->sim);
+  }
+}
+
+TEST_F(CardTabTest, ADriveThatCannotBeOpenedIsLeftOutButCounted) {
+  SimWithDeadDrive dead;
+  platform::SetCurrentBackend(&dead);
+  page().nyxBtnCidScanClick();
+  EXPECT_TRUE(ListItems().isEmpty());
+  // The count is of drives found, not of drives opened.
+  EXPECT_EQ(Status(), "Please select device..");
+  platform::SetCurrentBackend(&sim);
+}
+
+TEST_F(CardTabTest, OpenFailureOnAClickSaysNoDevice) {
+  const std::string drive = Add("brevan");
+  page().nyxBtnCidScanClick();
+  sim.Unplug(drive);
+  ClickItem(0);
+  EXPECT_EQ(Status(), "No Device !!");
+  EXPECT_FALSE(ui().nyxBtnCidCid->isEnabled());
+  EXPECT_EQ(page().cardTabHandle(), platform::kEmptyHandle);
+}
+
+TEST_F(CardTabTest, ClickingTheSameDriveTwiceClosesAndReopensIt) {
+  Add("brevan");
+  page().nyxBtnCidScanClick();
+  ClickItem(0);
+  const platform::DriveHandle first = page().cardTabHandle();
+  ui().nyxLabStsCid->setText("stale");
+  ClickItem(0);
+  EXPECT_NE(page().cardTabHandle(), first);
+  EXPECT_EQ(Status(), "sim0 : 8.00 GB");
+  // A new scan lets go of the held drive.
+  page().nyxBtnCidScanClick();
+  EXPECT_EQ(page().cardTabHandle(), platform::kEmptyHandle);
+}
+
+TEST_F(CardTabTest, DumpChecksTheLogFolderAndSendsNothing) {
+  Add("brevan");
+  page().nyxBtnCidScanClick();
+  ClickItem(0);
+  ui().nyxMemoCidLog->setPlainText("old");
+  ui().nyxPrgBarMp->setValue(7);
+  sim.ClearCommands();
+  QTest::mouseClick(ui().nyxBtnCidCid, Qt::LeftButton);
+  EXPECT_EQ(messages, QStringList{"Miss Directory :: Log "});
+  EXPECT_TRUE(sim.Commands().empty());
+
+  std::filesystem::create_directory(dir / "Log");
+  QTest::mouseClick(ui().nyxBtnCidCid, Qt::LeftButton);
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_TRUE(ui().nyxMemoCidLog->toPlainText().isEmpty());
+  EXPECT_EQ(ui().nyxPrgBarMp->value(), 0);
+  EXPECT_TRUE(ui().nyxBtnCidCid->isEnabled());
+}
+
+TEST_F(CardTabTest, DisplayInfoShowsTheInformationWindowUntouched) {
+  info->ui().nyxMemoLog->setPlainText("kept");
+  QTest::mouseClick(ui().nyxBtnDisplayInfo, Qt::LeftButton);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_TRUE(info->isMaximized());
+  EXPECT_EQ(info->ui().nyxMemoLog->toPlainText(), "kept");
+}
+
+class InfoFormTest : public GuiFixture {
+ protected:
+  void SetUp() override {
+    CreateWindows();
+    info->SetErrorReporter([this](const QString& text) { errors.push_back(text); });
+  }
+  std::string SavedLog() {
+    std::ifstream in(dir / "Log" / "SMART.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  QStringList errors;
+};
+
+TEST_F(InfoFormTest, StartsEmptyWithItsDesignedControls) {
+  EXPECT_EQ(info->windowTitle(), "Information");
+  EXPECT_TRUE(info->ui().nyxMemoLog->toPlainText().isEmpty());
+  EXPECT_TRUE(info->ui().nyxMemoLog->isReadOnly());
+  EXPECT_TRUE(info->ui().Chart1->isHidden());
+  EXPECT_EQ(info->ui().nyxBtnSaveLog->text(), "Save Log");
+  // Labels on the left of their edits, 5 pixels apart.
+  EXPECT_EQ(info->ui().LabeledEditMinLabel->geometry().right() + 1 + 5,
+            info->ui().LabeledEditMin->x());
+  EXPECT_EQ(info->ui().LabeledEditAvgLabel->text(), "Average Erase Count");
+}
+
+TEST_F(InfoFormTest, SaveLogTwiceReplacesTheFile) {
+  std::filesystem::create_directory(dir / "Log");
+  info->nyxBtnSaveLogClick();
+  EXPECT_EQ(SavedLog(), "");  // an empty memo gives an empty file
+  info->ui().nyxMemoLog->setPlainText("first line\nsecond line");
+  QTest::mouseClick(info->ui().nyxBtnSaveLog, Qt::LeftButton);
+  EXPECT_EQ(SavedLog(), "first line\r\nsecond line\r\n");
+  info->ui().nyxMemoLog->setPlainText("only");
+  info->nyxBtnSaveLogClick();
+  EXPECT_EQ(SavedLog(), "only\r\n");
+  EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(InfoFormTest, SaveLogWithoutTheLogFolderReportsAndKeepsTheMemo) {
+  info->ui().nyxMemoLog->setPlainText("keep me");
+  info->nyxBtnSaveLogClick();
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].contains("Log/SMART.txt"));
+  EXPECT_EQ(info->ui().nyxMemoLog->toPlainText(), "keep me");
+}
+
+TEST_F(InfoFormTest, ResizingKeepsMemoAndChartThirtyPixelsNarrowerThanTheWidthBefore) {
+  info->show();
+  auto resize = [this](int width) {
+    info->resize(width, 640);
+    QCoreApplication::processEvents();
+  };
+  resize(700);
+  resize(500);  // narrowing: the width before the change counts
+  EXPECT_EQ(info->ui().nyxMemoLog->width(), 700 - 30);
+  EXPECT_EQ(info->ui().Chart1->width(), 700 - 30);
+  resize(600);
+  EXPECT_EQ(info->ui().nyxMemoLog->width(), 500 - 30);
+}
+
+}  // namespace
+}  // namespace brevan::testing
