@@ -11,6 +11,7 @@
 #include "app/frontend/device_setup.h"
 #include "app/gui/gui_options.h"
 #include "app/gui/main_form.h"
+#include "app/gui/quit_on_signal.h"
 #include "detection/gui/bv_link_form.h"
 #include "detection/gui/info_form.h"
 #include "platform/trace.h"
@@ -52,6 +53,8 @@ int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& 
   mainForm->AttachWindows(infoForm.get(), bvLinkForm.get());
   // The close image ends the program the way the main window's close does.
   bvLinkForm->SetApplicationEnd([form = mainForm.get()] { form->close(); });
+
+  gui::QuitOnSignal quitOnSignal([form = mainForm.get()] { form->close(); });
 
   if (!mainForm->EndRequested()) {
     gui::TnyxMainForm* form = mainForm.get();

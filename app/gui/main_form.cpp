@@ -158,7 +158,9 @@ void TnyxMainForm::FormCreate() {
 
 void TnyxMainForm::CheckSingleInstance() {
   QCoreApplication::setApplicationName(windowTitle());
-  instance_ = std::make_unique<SingleInstance>(windowTitle());
+  // BREVAN_INSTANCE_NAME gives a separate lock, so that tests never meet a user's instance.
+  const QString override = qEnvironmentVariable("BREVAN_INSTANCE_NAME");
+  instance_ = std::make_unique<SingleInstance>(override.isEmpty() ? windowTitle() : override);
   if (instance_->TryLock()) {
     connect(instance_.get(), &SingleInstance::activationRequested, this,
             &TnyxMainForm::BringForward);

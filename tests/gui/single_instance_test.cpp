@@ -1,0 +1,107 @@
+// Single instance with real processes of the desktop program (offscreen, simulated reader):
+// a second start hands over to the running one and ends; once the running one dies, the kernel
+// has released its lock and the next start runs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+#include <filesystem>
+
+namespace brevan::testing {
+namespace {
+
+constexpr int kStartWaitMs = 30000;
+
+class SingleInstanceProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "brevan-single-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    // A program in a folder named ZIDI runs where it is, without making a temporary copy.
+    std::filesystem::create_directories(dir_ / "ZIDI");
+    program_ = dir_ / "ZIDI" / "brevan-inside";
+    std::filesystem::copy_file(BREVAN_INSIDE_PATH, program_);
+    instanceName_ = QStringLiteral("brevan-test-%1").arg(::getpid());
+  }
+  void TearDown() override {
+    for (auto& p : processes_) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(kStartWaitMs);
+      }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  QProcess& Start() {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TMPDIR", QString::fromStdString(dir_.string()));
+    env.insert("BREVAN_INSTANCE_NAME", instanceName_);
+    env.insert("BREVAN_TRACE_SOCKET", instanceName_ + "-trace");
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(QString::fromStdString(dir_.string()));
+    process->start(QString::fromStdString(program_.string()), {"--sim", "empty", "--trace"});
+    EXPECT_TRUE(process->waitForStarted(kStartWaitMs));
+    processes_.push_back(std::move(process));
+    return *processes_.back();
+  }
+
+  // Whether some process holds the lock (answers on the instance's socket).
+  bool LockHeld() const {
+    QLocalSocket probe;
+    probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    probe.connectToServer(instanceName_ + "." + QString::number(::getuid()));
+    const bool held = probe.waitForConnected(500);
+    probe.abort();
+    return held;
+  }
+  bool WaitForLock(const QProcess& owner) const {
+    for (int waited = 0; waited < kStartWaitMs; waited += 100) {
+      if (owner.state() != QProcess::Running) return false;
+      if (LockHeld()) return true;
+      QThread::msleep(100);
+    }
+    return false;
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path program_;
+  QString instanceName_;
+  std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(SingleInstanceProcessTest, SecondStartHandsOverAndTheLockDiesWithItsHolder) {
+  QProcess& first = Start();
+  ASSERT_TRUE(WaitForLock(first)) << first.readAllStandardError().toStdString();
+
+  QProcess& second = Start();
+  ASSERT_TRUE(second.waitForFinished(kStartWaitMs));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  const QString secondTrace = QString::fromUtf8(second.readAllStandardError());
+  EXPECT_TRUE(secondTrace.contains("Brevan Zezida Tool is Running.")) << secondTrace.toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  // Killed outright, the first cannot let go of anything itself: the kernel frees the lock.
+  first.kill();
+  ASSERT_TRUE(first.waitForFinished(kStartWaitMs));
+  QProcess& third = Start();
+  ASSERT_TRUE(WaitForLock(third)) << third.readAllStandardError().toStdString();
+  EXPECT_FALSE(QString::fromUtf8(third.readAllStandardError()).contains("Tool is Running"));
+
+  // A termination request closes the program the orderly way.
+  third.terminate();
+  ASSERT_TRUE(third.waitForFinished(kStartWaitMs));
+  EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(third.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace brevan::testing
