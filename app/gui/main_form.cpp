@@ -269,6 +269,12 @@ void TnyxMainForm::SetNyxLbAutoCapCaption(const std::string& caption) {
 
 void TnyxMainForm::ShowResultState(detection::ResultState state) {
   if (!bvLinkForm_) return;
+  // Each change of what the window shows goes to the trace once (the watch step repeats the
+  // hidden state every second while no card is in).
+  if (detection::IsResultState(state) && state != lastShownState_) {
+    lastShownState_ = state;
+    platform::SendTrace(std::string("Result window: ") + detection::ResultStateName(state));
+  }
   bvLinkForm_->ApplyResultState(state, [this] { SoundStep(); });
 }
 

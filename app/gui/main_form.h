@@ -158,6 +158,7 @@ class TnyxMainForm : public QWidget, public detection::DetectionHost {
   bool endRequested_ = false;
   bool neverShow_ = false;
   bool closed_ = false;
+  detection::ResultState lastShownState_ = detection::kResultHidden;
 
   WidgetMemo memo1_;
   QtMainLoop mainLoop_;
