@@ -43,6 +43,17 @@ void RunList(CliContext& ctx) {
   ctx.Emit({{"drives", drives}}, text.str());
 }
 
+// Reads the capacity of an open drive; a failure shows the device log and is reported.
+bool ReadCardCapacity(CliContext& ctx, device::MpProcessCtrlSys& device,
+                      const platform::LineMemo& memo, const DriveSession& session,
+                      const std::string& drive, std::uint32_t& lastLba,
+                      std::uint32_t& blockLength) {
+  if (device.ReadCapacity(session.Handle(), lastLba, blockLength)) return true;
+  ShowLog(memo);
+  ctx.Fail(kExitDeviceFailed, "cannot read the capacity of " + drive + " (no card?)");
+  return false;
+}
+
 void RunCapacity(CliContext& ctx, const std::string& drive) {
   platform::LineMemo memo;
   device::MpProcessCtrlSys device;
@@ -51,11 +62,7 @@ void RunCapacity(CliContext& ctx, const std::string& drive) {
   if (!session.IsOpen()) return;
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
-  if (!device.ReadCapacity(session.Handle(), lastLba, blockLength)) {
-    ShowLog(memo);
-    ctx.Fail(kExitDeviceFailed, "cannot read the capacity of " + drive + " (no card?)");
-    return;
-  }
+  if (!ReadCardCapacity(ctx, device, memo, session, drive, lastLba, blockLength)) return;
   const std::string capacity = device::CommonFunction::CapacityText(lastLba);
   std::ostringstream text;
   text << "lastLba       " << lastLba << "\n"
@@ -107,11 +114,7 @@ void RunTag(CliContext& ctx, const std::string& drive) {
   if (!session.IsOpen()) return;
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
-  if (!device.ReadCapacity(session.Handle(), lastLba, blockLength)) {
-    ShowLog(memo);
-    ctx.Fail(kExitDeviceFailed, "cannot read the capacity of " + drive + " (no card?)");
-    return;
-  }
+  if (!ReadCardCapacity(ctx, device, memo, session, drive, lastLba, blockLength)) return;
   std::uint8_t index = 0;
   // The sequence's own log is only the dump file's path on every try; --trace shows it.
   const int result = device.ReadInsideTag(session.Handle(), lastLba, index);
