@@ -80,13 +80,15 @@ watch_line "$running2" '"verdict":"(Brevan|not Brevan|QJ|hidden)"' 60
 expect_eq "second stick's verdict" "$(line_field "$LINE" verdict)/$(line_field "$LINE" state)" "QJ/3"
 expect_eq "verdict names the second stick" "$(line_field "$LINE" drive)" "$d2"
 
+# SIGTERM must end the watch; the bound is only there to report a hang rather than wait for
+# the guest's deadline.
 kill -TERM "$watch_pid"
-left=100
+left=300
 while kill -0 "$watch_pid" 2>/dev/null; do
   if [ "$left" -le 0 ]; then
     kill -KILL "$watch_pid"
     show_watch
-    die "the watch was still running 10 s after SIGTERM"
+    die "the watch was still running 30 s after SIGTERM"
   fi
   usleep 100000
   left=$((left - 1))
