@@ -122,7 +122,9 @@ void RunWatch(CliContext& ctx, double forSeconds) {
   ::sigaction(SIGTERM, &action, nullptr);
 
   HeadlessHost host;
-  host.SetStateListener([&ctx, &host](detection::ResultState state) {
+  host.SetStateListener([&ctx, &host, &loop](detection::ResultState state) {
+    // A stop cuts the sequence's pauses short; a verdict reached that way is not reported.
+    if (loop.QuitRequested()) return;
     const std::string time = Timestamp();
     const std::string drive = host.EdAutoDev();
     ctx.Emit({{"time", time},
