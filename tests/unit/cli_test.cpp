@@ -204,12 +204,14 @@ TEST_F(Cli, WatchPrintsEveryChangeOfTheVerdictWindow) {
 }
 
 TEST_F(Cli, WatchEndsCleanlyOnATerminationSignal) {
-  const fs::path pidFile = dir / "pid";
-  Outcome r =
-      Exec("--sim plain watch & echo $! > '" + pidFile.string() + "'; sleep 2; kill -TERM $(cat '" +
-           pidFile.string() + "'); wait $(cat '" + pidFile.string() + "')");
+  const std::string pid = "'" + (dir / "pid").string() + "'";
+  // The plain card's identification runs from about 2 s to 5.6 s; the signal comes in between.
+  Outcome r = Exec("--sim plain watch & echo $! > " + pid + "; sleep 3; kill -TERM $(cat " + pid +
+                   "); wait $(cat " + pid + ")");
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_NE(r.out.find("running"), std::string::npos);
+  // Its pauses were cut short by the stop, so its verdict is not reported.
+  EXPECT_EQ(r.out.find("not Brevan"), std::string::npos) << r.out;
 }
 
 }  // namespace
