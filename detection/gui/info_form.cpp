@@ -67,6 +67,8 @@ void TnyxInfoForm::SetUpChart() {
   chart->addAxis(left, Qt::AlignLeft);
   series1_->attachAxis(bottom);
   series1_->attachAxis(left);
+  // The view lets go of the chart it was made with instead of deleting it.
+  std::unique_ptr<QChart> madeWith(ui_->Chart1->chart());
   ui_->Chart1->setChart(chart);
   ui_->Chart1->setVisible(false);
 }

@@ -47,6 +47,8 @@ class GuiFixture : public ::testing::Test {
     bvLink.reset();
     info.reset();
     form.reset();
+    // Objects the windows handed to deleteLater go now, not with the application.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     device::SetTagDumpPath("");
     platform::SetCurrentBackend(nullptr);
     std::error_code ec;

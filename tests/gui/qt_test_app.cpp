@@ -17,7 +17,10 @@ class QtApplicationEnvironment : public ::testing::Environment {
     app_ = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
-  void TearDown() override { app_.reset(); }
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app_.reset();
+  }
 
  private:
   std::unique_ptr<QApplication> app_;
@@ -26,10 +29,3 @@ class QtApplicationEnvironment : public ::testing::Environment {
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 }  // namespace
-
-// Qt keeps some allocations for the life of the process (fonts, the platform plugin's caches)
-// and releases them only at exit, after the leak check has looked.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
-         "leak:libglib\nleak:libgobject\nleak:libdbus\n";
-}
