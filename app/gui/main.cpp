@@ -84,11 +84,6 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   const auto options = gui::ParseGuiOptions(argc, argv, exitCode);
   if (!options) return exitCode;
-  if (!gui::DisplayAvailable()) {
-    std::cerr << "brevan-inside: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                 "use brevan-inside-cli on a text console\n";
-    return 1;
-  }
   platform::SetTraceEcho(options->trace);
 
   std::string error;
@@ -96,6 +91,11 @@ int main(int argc, char** argv) {
   if (!devices) {
     std::cerr << "brevan-inside: " << error << "\n";
     return 2;
+  }
+  if (!gui::DisplayAvailable()) {
+    std::cerr << "brevan-inside: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                 "use brevan-inside-cli on a text console\n";
+    return 1;
   }
   platform::SetCurrentBackend(&devices->Backend());
 
