@@ -213,8 +213,8 @@ TEST_F(ServiceLifecycleTest, CloseStopsTheServiceThreadBeforeFreeingItsState) {
   Add("brevan");
   CreateWindows(/*startService=*/true);
   ASSERT_TRUE(form->ServiceRunning());
-  // Let the cycle scan and identify: the running window, then the verdict.
-  for (int i = 0; i < 400 && !bvLink->ui().nyxGbIsBv->isVisible(); ++i) QTest::qWait(10);
+  // Let the cycle scan and identify (one-second passes; up to 15 s on a loaded machine).
+  for (int i = 0; i < 1500 && !bvLink->ui().nyxGbIsBv->isVisible(); ++i) QTest::qWait(10);
   EXPECT_TRUE(bvLink->ui().nyxGbIsBv->isVisible());
   form->close();
   EXPECT_FALSE(form->ServiceRunning());
