@@ -32,7 +32,9 @@ std::unique_ptr<DeviceSetup> DeviceSetup::Create(const DeviceOptions& options, s
   }
   const platform::sim::SimProfile* profile = platform::sim::FindSimProfile(profileName);
   if (!profile) {
-    if (error) *error = "unknown simulator profile '" + profileName + "' (see the sims command)";
+    if (error)
+      *error =
+          "unknown simulator profile '" + profileName + "' (brevan-inside-cli sims lists them)";
     return nullptr;
   }
   auto sim = std::make_unique<platform::sim::SimBackend>();
