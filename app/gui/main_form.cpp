@@ -153,7 +153,9 @@ void TnyxMainForm::FormCreate() {
   // The window fits what is left visible: the picture at the top left.
   adjustSize();
   timerAuto_.start();
-  if (settings_.singleInstance) CheckSingleInstance();
+  // A start that handed over to its working copy must not take the lock: the copy, starting
+  // at the same time, would find it held, hand over back and end, leaving nothing running.
+  if (settings_.singleInstance && !endRequested_) CheckSingleInstance();
 }
 
 void TnyxMainForm::CheckSingleInstance() {
