@@ -5,10 +5,10 @@
 
 namespace brevan::platform::sim {
 
-SimCard::SimCard(SimCardSpec spec) : spec_(std::move(spec)) {
+SimCard::SimCard(SimCardSetup setup) : setup_(std::move(setup)) {
   // Cards up to 2 GiB take byte addresses, larger ones block addresses; the firmware listens
   // on the blocks the host's addresses turn into.
-  const std::uint32_t unit = spec_.lastLba <= 0x400000 ? 512 : 1;
+  const std::uint32_t unit = setup_.lastLba <= 0x400000 ? 512 : 1;
   knockBlocks_ = {0x10000 / unit, 0x60000 / unit, 0x80000 / unit};
   tagBlock_ = 0x7800 / unit;
 }
@@ -24,7 +24,7 @@ void SimCard::Observe(std::uint32_t lba) {
     if (++step_ == 3) {
       step_ = 0;
       ++series_;
-      armed_ = !spec_.code.empty() && series_ >= spec_.presentFromSeries;
+      armed_ = !setup_.code.empty() && series_ >= setup_.presentFromSeries;
     }
   } else if (lba == knockBlocks_[0]) {
     ++knockReads_;
@@ -42,8 +42,8 @@ void SimCard::Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out) {
     const std::uint32_t block = lba + i;
     if (armed_ && block == tagBlock_) {
       std::memset(sector, 0, kSectorSize);
-      std::memcpy(sector, spec_.code.data(), std::min<std::size_t>(spec_.code.size(), 14));
-      sector[19] = spec_.subType;
+      std::memcpy(sector, setup_.code.data(), std::min<std::size_t>(setup_.code.size(), 14));
+      sector[19] = setup_.subType;
       continue;
     }
     auto it = sectors_.find(block);

@@ -14,9 +14,9 @@ inline constexpr std::uint32_t kSectorSize = 512;
 
 class SimCard {
  public:
-  explicit SimCard(SimCardSpec spec);
+  explicit SimCard(SimCardSetup setup);
 
-  std::uint32_t LastLba() const { return spec_.lastLba; }
+  std::uint32_t LastLba() const { return setup_.lastLba; }
   // Fills blocks * 512 bytes from lba on. The caller has checked the range.
   void Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out);
   void Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data);
@@ -33,7 +33,7 @@ class SimCard {
  private:
   void Observe(std::uint32_t lba);
 
-  SimCardSpec spec_;
+  SimCardSetup setup_;
   std::array<std::uint32_t, 3> knockBlocks_{};
   std::uint32_t tagBlock_ = 0;
   int step_ = 0;  // knock reads of the current series

@@ -8,9 +8,9 @@ constexpr std::uint32_t k2GiB = 0x3FFFFF;  // just under 2 GiB: byte addressing
 constexpr std::uint32_t k8GiB = 0xFFFFFF;  // block addressing
 constexpr std::uint32_t k16GiB = 0x1FFFFFF;
 
-SimCardSpec Card(std::uint32_t lastLba, std::string code = {}, std::uint8_t subType = 0,
-                 int fromSeries = 1) {
-  return SimCardSpec{lastLba, std::move(code), subType, fromSeries};
+SimCardSetup Card(std::uint32_t lastLba, std::string code = {}, std::uint8_t subType = 0,
+                  int fromSeries = 1) {
+  return SimCardSetup{lastLba, std::move(code), subType, fromSeries};
 }
 
 std::vector<SimProfile> MakeProfiles() {

@@ -8,7 +8,7 @@
 
 namespace brevan::platform::sim {
 
-struct SimCardSpec {
+struct SimCardSetup {
   std::uint32_t lastLba = 0;  // READ CAPACITY's answer
   // The identification sector the firmware presents after a knock series; empty: never.
   std::string code;
@@ -20,7 +20,7 @@ struct SimCardSpec {
 struct SimProfile {
   std::string name;
   std::string description;  // one line for `sims`
-  std::optional<SimCardSpec> card;
+  std::optional<SimCardSetup> card;
   bool makersReader = false;  // the reader's controller answers the vendor query
   // What READ CAPACITY gives for a reader without a card; 0: NOT READY as it should be.
   std::uint32_t emptyCapacity = 0;
