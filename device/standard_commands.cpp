@@ -5,6 +5,7 @@
 
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/backend.h"
+#include "platform/byte_order.h"
 #include "platform/trace.h"
 
 namespace brevan::device {
@@ -13,11 +14,6 @@ namespace {
 constexpr std::uint32_t kLowCapacityLimit = 0x400000;  // last LBA of a 2 GiB card
 constexpr std::uint8_t kRead10 = 0x28;
 constexpr std::uint8_t kWrite10 = 0x2A;
-
-std::uint32_t BigEndian32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
-}
 
 // Sends a buffered request; the data travels in the request's own area.
 void SendBuffered(DriveHandle handle, SptBufferedRequest& request) {
@@ -66,10 +62,10 @@ bool MpProcessCtrlSys::ReadCapacity(DriveHandle handle, std::uint32_t& lastLba,
   }
   // A reader without a card answers CHECK CONDITION; its data area is then meaningless.
   if (out.scsiStatus != 0) return false;
-  const std::uint32_t lba = BigEndian32(request->data.data());
+  const std::uint32_t lba = platform::LoadBe32(request->data.data());
   if (lba == 0) return false;
   lastLba = lba;
-  blockLength = BigEndian32(request->data.data() + 4);
+  blockLength = platform::LoadBe32(request->data.data() + 4);
   SetAddressingUnit(lba);
   return true;
 }
@@ -122,10 +118,7 @@ bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
   const auto lba = static_cast<std::uint32_t>(static_cast<std::int64_t>(cardAddress) /
                                               static_cast<std::int64_t>(unit_));
   request->cdb[0] = opcode;
-  request->cdb[2] = static_cast<std::uint8_t>(lba >> 24);
-  request->cdb[3] = static_cast<std::uint8_t>(lba >> 16);
-  request->cdb[4] = static_cast<std::uint8_t>(lba >> 8);
-  request->cdb[5] = static_cast<std::uint8_t>(lba);
+  platform::StoreBe32(&request->cdb[2], lba);
   request->cdb[8] = static_cast<std::uint8_t>((length / 512) & 0xFF);
   SendBuffered(handle, *request);
   if (opcode == kRead10 && buffer) std::memcpy(buffer, request->data.data(), length);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace brevan::platform::sim {
 namespace {
 
@@ -16,16 +18,17 @@ constexpr std::uint8_t kNotReady = 0x2;
 constexpr std::uint8_t kMediumError = 0x3;
 constexpr std::uint8_t kIllegalRequest = 0x5;
 
-std::uint32_t Be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         p[3];
+// Fixed-format sense data: current error, 10 additional bytes.
+std::array<std::uint8_t, 18> FixedSense(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq) {
+  std::array<std::uint8_t, 18> sense{};
+  sense[0] = 0x70;
+  sense[2] = key;
+  sense[7] = 10;
+  sense[12] = asc;
+  sense[13] = ascq;
+  return sense;
 }
-void PutBe32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v >> 24);
-  p[1] = static_cast<std::uint8_t>(v >> 16);
-  p[2] = static_cast<std::uint8_t>(v >> 8);
-  p[3] = static_cast<std::uint8_t>(v);
-}
+
 void PutText(std::uint8_t* p, std::size_t width, const std::string& text) {
   std::memset(p, ' ', width);
   std::memcpy(p, text.data(), std::min(width, text.size()));
@@ -35,8 +38,7 @@ void PutText(std::uint8_t* p, std::size_t width, const std::string& text) {
 
 SimReader::SimReader(const SimProfile& profile) : readerProfile_(profile), cardProfile_(profile) {
   if (profile.card) card_.emplace(*profile.card);
-  pendingSense_[0] = 0x70;
-  pendingSense_[7] = 10;
+  pendingSense_ = FixedSense(kNoSense, 0, 0);
 }
 
 void SimReader::InsertCard(const SimProfile& cardProfile) {
@@ -68,12 +70,7 @@ ScsiOutcome SimReader::TransportError(int code, ErrorKind kind) {
 
 ScsiOutcome SimReader::CheckCondition(const ScsiRequest& request, std::uint8_t key,
                                       std::uint8_t asc, std::uint8_t ascq) {
-  pendingSense_.fill(0);
-  pendingSense_[0] = 0x70;  // current error, fixed format
-  pendingSense_[2] = key;
-  pendingSense_[7] = 10;
-  pendingSense_[12] = asc;
-  pendingSense_[13] = ascq;
+  pendingSense_ = FixedSense(key, asc, ascq);
   ScsiOutcome out;
   out.sent = true;
   out.scsiStatus = kCheckCondition;
@@ -82,11 +79,7 @@ ScsiOutcome SimReader::CheckCondition(const ScsiRequest& request, std::uint8_t k
   std::copy_n(pendingSense_.begin(), n, out.sense.begin());
   out.senseLength = static_cast<std::uint8_t>(n);
   // Sense handed back with the status is consumed, as with autosense.
-  if (n) {
-    pendingSense_.fill(0);
-    pendingSense_[0] = 0x70;
-    pendingSense_[7] = 10;
-  }
+  if (n) pendingSense_ = FixedSense(kNoSense, 0, 0);
   return out;
 }
 
@@ -104,7 +97,7 @@ ScsiOutcome SimReader::DataIn(const ScsiRequest& request, const std::uint8_t* da
 ScsiOutcome SimReader::ReadWrite(const ScsiRequest& request) {
   const bool read = request.cdb[0] == 0x28;
   if (!card_) return CheckCondition(request, kNotReady, 0x3A, 0x00);  // medium not present
-  const std::uint32_t lba = Be32(&request.cdb[2]);
+  const std::uint32_t lba = LoadBe32(&request.cdb[2]);
   const std::uint32_t blocks = (std::uint32_t{request.cdb[7]} << 8) | request.cdb[8];
   if (std::uint64_t{lba} + blocks > std::uint64_t{card_->LastLba()} + 1) {
     return CheckCondition(request, kIllegalRequest, 0x21, 0x00);  // LBA out of range
@@ -161,13 +154,8 @@ ScsiOutcome SimReader::Answer(const ScsiRequest& request) {
       return card_ ? Good() : CheckCondition(request, kNotReady, 0x3A, 0x00);
     case 0x03: {  // REQUEST SENSE: hands over the sense kept from the last failure
       std::array<std::uint8_t, 18> sense = pendingSense_;
-      pendingSense_.fill(0);
-      pendingSense_[0] = 0x70;
-      pendingSense_[7] = 10;
-      if (!card_ && sense[2] == kNoSense) {
-        sense[2] = kNotReady;
-        sense[12] = 0x3A;
-      }
+      pendingSense_ = FixedSense(kNoSense, 0, 0);
+      if (!card_ && sense[2] == kNoSense) sense = FixedSense(kNotReady, 0x3A, 0x00);
       return DataIn(request, sense.data(), std::min<std::uint32_t>(request.cdb[4], 18));
     }
     case 0x12: {  // INQUIRY
@@ -191,8 +179,8 @@ ScsiOutcome SimReader::Answer(const ScsiRequest& request) {
         return CheckCondition(request, kNotReady, 0x3A, 0x00);
       }
       std::array<std::uint8_t, 8> data{};
-      PutBe32(&data[0], lastLba);
-      PutBe32(&data[4], kSectorSize);
+      StoreBe32(&data[0], lastLba);
+      StoreBe32(&data[4], kSectorSize);
       return DataIn(request, data.data(), 8);
     }
     case 0x28:  // READ(10)

@@ -11,6 +11,7 @@
 
 #include "device/tag_dump.h"
 #include "platform/backend.h"
+#include "platform/byte_order.h"
 #include "platform/sim/sim_backend.h"
 #include "tests/support/virtual_loop.h"
 
@@ -47,8 +48,7 @@ class SimFixture : public ::testing::Test {
   }
 
   static std::uint32_t Lba(const platform::sim::SimCommand& c) {
-    return (std::uint32_t{c.cdb[2]} << 24) | (std::uint32_t{c.cdb[3]} << 16) |
-           (std::uint32_t{c.cdb[4]} << 8) | c.cdb[5];
+    return platform::LoadBe32(&c.cdb[2]);
   }
 
   VirtualLoop loop;
