@@ -118,19 +118,11 @@ ScsiOutcome LinuxBackend::Execute(const ScsiRequest& request) {
   std::copy(request.cdb.begin(), request.cdb.end(), cdb);
   sg_io_hdr_t io{};
   io.interface_id = 'S';
-  switch (request.direction) {
-    case DataDirection::kIn:
-      io.dxfer_direction = SG_DXFER_FROM_DEV;
-      break;
-    case DataDirection::kOut:
-      io.dxfer_direction = SG_DXFER_TO_DEV;
-      break;
-    case DataDirection::kNone:
-      io.dxfer_direction = SG_DXFER_NONE;
-      break;
-  }
+  // A direction without a buffer moves nothing.
   const bool hasData = request.direction != DataDirection::kNone && request.buffer;
-  if (!hasData) io.dxfer_direction = SG_DXFER_NONE;
+  io.dxfer_direction = !hasData                                  ? SG_DXFER_NONE
+                       : request.direction == DataDirection::kIn ? SG_DXFER_FROM_DEV
+                                                                 : SG_DXFER_TO_DEV;
   io.cmd_len = std::clamp<std::uint8_t>(request.cdbLength, 6, 16);
   io.cmdp = cdb;
   io.mx_sb_len = std::min<std::uint8_t>(request.senseWanted, kSenseAreaSize);

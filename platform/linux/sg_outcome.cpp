@@ -11,6 +11,13 @@ SystemError Error(int code, ErrorKind kind, std::string text) {
   return SystemError{code, std::move(text), kind};
 }
 
+// The command did not complete on the device for a reason the transport names by a number.
+SystemError TransportFailure(const char* what, unsigned value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s (%s 0x%02X)", std::strerror(EIO), what, value);
+  return Error(EIO, ErrorKind::kOther, text);
+}
+
 }  // namespace
 
 SystemError ErrnoError(int err, bool opening) {
@@ -49,18 +56,12 @@ ScsiOutcome TranslateSgResult(const SgResult& r) {
     return out;
   }
   if (r.hostStatus != kDidOk) {
-    // Any other transport failure: the command did not complete on the device.
-    char text[64];
-    std::snprintf(text, sizeof text, "%s (host status 0x%02X)", std::strerror(EIO), r.hostStatus);
-    out.error = Error(EIO, ErrorKind::kOther, text);
+    out.error = TransportFailure("host status", r.hostStatus);
     return out;
   }
   const std::uint16_t driver = r.driverStatus & 0x0F;
   if (driver != 0 && driver != kDriverSense) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s (driver status 0x%02X)", std::strerror(EIO),
-                  r.driverStatus);
-    out.error = Error(EIO, ErrorKind::kOther, text);
+    out.error = TransportFailure("driver status", r.driverStatus);
     return out;
   }
   out.sent = true;
