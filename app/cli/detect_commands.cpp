@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/cli/device_commands.h"
+#include "app/cli/drive_session.h"
 #include "app/cli/headless_host.h"
 #include "app/ctrl_service/ctrl_service_thread.h"
 #include "detection/device_change.h"
@@ -44,8 +45,7 @@ void RunDetect(CliContext& ctx) {
       return;
     }
     drive = host.EdAutoDev();
-  } else if (!ctx.Backend().HasDrive(drive)) {
-    ctx.Fail(kExitUsage, "no drive named '" + drive + "' (see the list command)");
+  } else if (!CheckDriveName(ctx, drive)) {
     return;
   }
   detection::DetectionReport report;

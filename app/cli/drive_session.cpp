@@ -2,14 +2,17 @@
 
 namespace brevan::cli {
 
+bool CheckDriveName(CliContext& context, const std::string& name) {
+  if (context.Backend().HasDrive(name)) return true;
+  context.Fail(kExitUsage, "no drive named '" + name + "' (see the list command)");
+  return false;
+}
+
 DriveSession::DriveSession(CliContext& context, device::MpProcessCtrlSys& device,
                            const std::string& name)
     : device_(device) {
+  if (!CheckDriveName(context, name)) return;
   platform::Backend& backend = context.Backend();
-  if (!backend.HasDrive(name)) {
-    context.Fail(kExitUsage, "no drive named '" + name + "' (see the list command)");
-    return;
-  }
   open_ = device_.OpenDrive(device::kOpenByName, 0, name, handle_);
   if (!open_) {
     handle_ = platform::kEmptyHandle;  // nothing to close

@@ -8,6 +8,9 @@
 
 namespace brevan::cli {
 
+// True when the backend knows the drive; otherwise reports a usage error through the context.
+bool CheckDriveName(CliContext& context, const std::string& name);
+
 class DriveSession {
  public:
   // Checks the name, opens the drive and reports a failure through the context.
