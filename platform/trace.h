@@ -25,4 +25,8 @@ void SetTraceObserver(TraceObserver observer);
 // overrides the default name.
 std::string TraceSocketName();
 
+// A datagram socket bound where the viewer listens; -1 (with errno) when it cannot be had, for
+// instance while another viewer listens there.
+int BindTraceViewerSocket();
+
 }  // namespace brevan::platform

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,15 +16,11 @@ class Viewer {
   Viewer() {
     name_ = "brevan-trace-test-" + std::to_string(::getpid());
     ::setenv("BREVAN_TRACE_SOCKET", name_.c_str(), 1);
-    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path + 1, name_.data(), name_.size());
-    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name_.size());
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+    fd_ = BindTraceViewerSocket();
+    bound_ = fd_ >= 0;
   }
   ~Viewer() {
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     ::unsetenv("BREVAN_TRACE_SOCKET");
   }
   bool Bound() const { return bound_; }

@@ -1,7 +1,6 @@
 // brevan-trace-viewer: prints every trace line the program sends, with a timestamp.
 // The program looks the viewer up for each line, so it can be started and stopped at any time.
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +15,9 @@
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
-void OnSignal(int) { stopRequested = 1; }
+void OnSignal(int) {
+  stopRequested = 1;
+}
 
 void PrintLine(const char* text, std::size_t length) {
   const auto now = std::chrono::system_clock::now();
@@ -35,17 +36,8 @@ void PrintLine(const char* text, std::size_t length) {
 
 int main() {
   const std::string name = brevan::platform::TraceSocketName();
-  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const int fd = brevan::platform::BindTraceViewerSocket();
   if (fd < 0) {
-    std::fprintf(stderr, "brevan-trace-viewer: socket: %s\n", std::strerror(errno));
-    return 1;
-  }
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const std::size_t len = std::min(name.size(), sizeof(addr.sun_path) - 1);
-  std::memcpy(addr.sun_path + 1, name.data(), len);
-  const auto addrLen = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + len);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), addrLen) != 0) {
     std::fprintf(stderr, "brevan-trace-viewer: cannot listen on @%s: %s%s\n", name.c_str(),
                  std::strerror(errno), errno == EADDRINUSE ? " (is another viewer running?)" : "");
     return 1;
