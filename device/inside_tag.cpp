@@ -15,7 +15,6 @@ constexpr std::uint32_t kReadLength = 4096;
 constexpr std::uint32_t kProbeTimeout = 48;
 constexpr std::uint32_t kTagTimeout = 30;
 constexpr int kAttempts = 3;
-constexpr std::uint8_t kRead10 = 0x28;
 
 std::mutex dumpPathMutex;
 std::string dumpPath;

@@ -16,6 +16,10 @@ namespace brevan::device {
 inline constexpr std::size_t kReplyBufferSize = 65536;
 inline constexpr std::size_t kMaxRemovableDrives = 26;
 
+// Opcodes of the sector transfers ReadWriteSectors sends.
+inline constexpr std::uint8_t kRead10 = 0x28;
+inline constexpr std::uint8_t kWrite10 = 0x2A;
+
 // Opening by drive name or by physical drive number.
 inline constexpr int kOpenByName = 0;
 inline constexpr int kOpenPhysical = 1;

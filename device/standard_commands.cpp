@@ -12,8 +12,6 @@ namespace brevan::device {
 namespace {
 
 constexpr std::uint32_t kLowCapacityLimit = 0x400000;  // last LBA of a 2 GiB card
-constexpr std::uint8_t kRead10 = 0x28;
-constexpr std::uint8_t kWrite10 = 0x2A;
 
 // Sends a buffered request; the data travels in the request's own area.
 void SendBuffered(DriveHandle handle, SptBufferedRequest& request) {
