@@ -9,6 +9,7 @@
 
 #include "platform/memo.h"
 #include "platform/trace.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::device {
 namespace {
@@ -129,16 +130,14 @@ TEST_F(BinFiles, WideNameReadLogsAnEmptyLineAndReadsEmptyFiles) {
 }
 
 TEST(Log, TraceAlwaysMemoOnlyWhenAskedAndSet) {
-  std::vector<std::string> traced;
-  platform::SetTraceObserver([&](const std::string& line) { traced.push_back(line); });
+  testing::TraceLines trace;
   platform::LineMemo memo;
   CommonFunction f;
   f.Log("no memo yet", true);
   f.SetMemo(&memo);
   f.Log("to memo", true);
   f.Log("trace only", false);
-  platform::SetTraceObserver(nullptr);
-  EXPECT_EQ(traced, (std::vector<std::string>{"no memo yet", "to memo", "trace only"}));
+  EXPECT_EQ(trace.lines, (std::vector<std::string>{"no memo yet", "to memo", "trace only"}));
   EXPECT_EQ(memo.Lines(), std::vector<std::string>{"to memo"});
 }
 

@@ -6,6 +6,7 @@
 #include "platform/trace.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::detection {
 namespace {
@@ -14,16 +15,7 @@ using platform::sim::FindSimProfile;
 using platform::sim::SimProfile;
 using Lines = std::vector<std::string>;
 
-struct TraceLines {
-  TraceLines() {
-    platform::SetTraceObserver([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~TraceLines() { platform::SetTraceObserver(nullptr); }
-  bool Has(const std::string& line) const {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  Lines lines;
-};
+using testing::TraceLines;
 
 SimProfile CardWithCapacity(std::uint32_t lastLba) {
   SimProfile p = *FindSimProfile("brevan");

@@ -4,6 +4,7 @@
 
 #include "platform/linux/udev_event_source.h"
 #include "platform/trace.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::detection {
 namespace {
@@ -34,11 +35,10 @@ TEST(OnDeviceChange, OnlyVolumeArrivalsRestartTheCycle) {
     DetectShared shared;
     shared.detectState = kDetectWatch;
     shared.detectDelayTicks = 1;
-    std::vector<std::string> traced;
-    platform::SetTraceObserver([&](const std::string& l) { traced.push_back(l); });
+    testing::TraceLines trace;
     OnDeviceChange(c.event, shared);
-    platform::SetTraceObserver(nullptr);
-    EXPECT_EQ(traced, c.trace ? std::vector<std::string>{c.trace} : std::vector<std::string>{});
+    EXPECT_EQ(trace.lines,
+              c.trace ? std::vector<std::string>{c.trace} : std::vector<std::string>{});
     EXPECT_EQ(shared.detectState, c.restarts ? kDetectScan : kDetectWatch);
     EXPECT_EQ(shared.detectDelayTicks, c.restarts ? 3 : 1);
   }

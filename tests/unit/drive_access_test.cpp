@@ -5,6 +5,7 @@
 #include "platform/trace.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::device {
 namespace {
@@ -13,14 +14,7 @@ using Lines = std::vector<std::string>;
 using platform::kEmptyHandle;
 using platform::kInvalidHandle;
 
-// Collects trace lines while alive.
-struct TraceLines {
-  TraceLines() {
-    platform::SetTraceObserver([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~TraceLines() { platform::SetTraceObserver(nullptr); }
-  Lines lines;
-};
+using testing::TraceLines;
 
 TEST(OpenDrive, PhysicalDriveZeroNeverReachesThePlatform) {
   testing::ScriptedBackend backend;

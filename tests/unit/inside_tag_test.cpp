@@ -7,6 +7,7 @@
 #include "device/vendor_query.h"
 #include "platform/trace.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::device {
 namespace {
@@ -94,15 +95,13 @@ TEST_F(InsideTag, SecondAttemptAfterTwoKnockRounds) {
 }
 
 TEST_F(InsideTag, NeverIdentifiedAfterThreeAttemptsAndNineTries) {
-  std::vector<std::string> trace;
-  platform::SetTraceObserver([&](const std::string& l) { trace.push_back(l); });
+  testing::TraceLines trace;
   EXPECT_EQ(Run("plain"), kTagNotIdentified);
-  platform::SetTraceObserver(nullptr);
   EXPECT_EQ(index, 0);
   EXPECT_EQ(CountReadsAt(0x10000), 3);
   EXPECT_EQ(CountReadsAt(0x7800), 18);
   // The dump file is rewritten on every tag try.
-  EXPECT_EQ(std::count(trace.begin(), trace.end(), (dir / "123.bin").string()), 9);
+  EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), (dir / "123.bin").string()), 9);
   // Each attempt pauses 3 x 100 + 200 + 200 + 200 (zeros fail the pattern) + 3 x 100 ms.
   EXPECT_EQ(pausedMs, 3u * 1200u);
 }
