@@ -55,9 +55,8 @@ bool ReadCardCapacity(CliContext& ctx, device::MpProcessCtrlSys& device,
 }
 
 void RunCapacity(CliContext& ctx, const std::string& drive) {
-  platform::LineMemo memo;
-  device::MpProcessCtrlSys device;
-  device.SetMemoAndFlags(&memo, 0);
+  CommandDevice command(0);
+  auto& [memo, device] = command;
   DriveSession session(ctx, device, drive);
   if (!session.IsOpen()) return;
   std::uint32_t lastLba = 0;
@@ -85,9 +84,8 @@ std::string TrimmedField(const std::uint8_t* reply, std::size_t offset, std::siz
 }
 
 void RunInquiry(CliContext& ctx, const std::string& drive) {
-  platform::LineMemo memo;
-  device::MpProcessCtrlSys device;
-  device.SetMemoAndFlags(&memo, 0);
+  CommandDevice command(0);
+  auto& [memo, device] = command;
   DriveSession session(ctx, device, drive);
   if (!session.IsOpen()) return;
   std::string identity;
@@ -107,9 +105,8 @@ void RunInquiry(CliContext& ctx, const std::string& drive) {
 }
 
 void RunTag(CliContext& ctx, const std::string& drive) {
-  platform::LineMemo memo;
-  device::MpProcessCtrlSys device;
-  device.SetMemoAndFlags(&memo, 0);
+  CommandDevice command(0);
+  auto& [memo, device] = command;
   DriveSession session(ctx, device, drive);
   if (!session.IsOpen()) return;
   std::uint32_t lastLba = 0;

@@ -5,8 +5,19 @@
 
 #include "app/cli/cli_context.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "platform/memo.h"
 
 namespace brevan::cli {
+
+// A device access object logging into a memo of its own, for the length of one command.
+struct CommandDevice {
+  explicit CommandDevice(std::uint8_t verbose) { device.SetMemoAndFlags(&memo, verbose); }
+  CommandDevice(const CommandDevice&) = delete;
+  CommandDevice& operator=(const CommandDevice&) = delete;
+
+  platform::LineMemo memo;
+  device::MpProcessCtrlSys device;
+};
 
 // True when the backend knows the drive; otherwise reports a usage error through the context.
 bool CheckDriveName(CliContext& context, const std::string& name);

@@ -59,9 +59,8 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
     direction = device::kDataIn;
   }
 
-  platform::LineMemo memo;
-  device::MpProcessCtrlSys device;
-  device.SetMemoAndFlags(&memo, 1);
+  CommandDevice command(1);
+  auto& [memo, device] = command;
   bool ok = false;
   platform::ScsiOutcome outcome;
   bool opened = false;
