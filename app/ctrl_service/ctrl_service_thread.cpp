@@ -39,10 +39,6 @@ void nyxThreadCtrlService::WaitFor() {
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-void nyxThreadCtrlService::SetDetectState(std::uint8_t state) {
-  shared_.SetState(state);
-}
-
 void nyxThreadCtrlService::Execute() {
   // Shown by debuggers and in /proc; the kernel keeps 15 characters.
   pthread_setname_np(pthread_self(), "ThreadCtrlServi");
@@ -64,22 +60,22 @@ void nyxThreadCtrlService::RunPass() {
       mainLoop_.RunAndWait(
           [this] { scanResult_ = PreScanDevice(mainForm_, deviceList_) != 0 ? 1 : 0; });
       if (scanResult_ == 1) {
-        SetDetectState(kDetectIdentify);
+        shared_.SetState(kDetectIdentify);
         cardFound_ = 1;
       } else {
-        SetDetectState(kDetectWatch);
+        shared_.SetState(kDetectWatch);
         cardFound_ = 0;
       }
       break;
     case kDetectIdentify:
       mainLoop_.RunAndWait([this] { GetBrevanInsideTag(mainForm_, mainForm_.EdAutoDev()); });
-      SetDetectState(kDetectWatch);
+      shared_.SetState(kDetectWatch);
       break;
     case kDetectWatch:
       mainLoop_.RunAndWait(
           [this] { mediaResult_ = CheckMediaExsit(mainForm_, mainForm_.EdAutoDev()) ? 1 : 0; });
       if (mediaResult_ == 1) {
-        SetDetectState(cardFound_ == 1 ? kDetectWatch : kDetectScan);
+        shared_.SetState(cardFound_ == 1 ? kDetectWatch : kDetectScan);
       } else {
         cardFound_ = 0;
         pendingResultState_ = kResultHidden;

@@ -48,7 +48,6 @@ class nyxThreadCtrlService {  // NOLINT(readability-identifier-naming)
 
  private:
   void Execute();
-  void SetDetectState(std::uint8_t state);
 
   detection::DetectionHost& mainForm_;
   detection::DetectShared& shared_;
