@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
+
 namespace brevan::deploy {
 namespace {
 
@@ -10,11 +12,6 @@ std::optional<EmbeddedKind> KindOfTag(std::span<const std::uint8_t> header) {
   if (tag == kPassSoundTag) return EmbeddedKind::kPassSound;
   if (tag == kHubRestartTag) return EmbeddedKind::kHubRestart;
   return std::nullopt;
-}
-
-std::uint32_t ReadBigEndian32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
 }
 
 }  // namespace
@@ -27,7 +24,7 @@ std::vector<EmbeddedBlock> FindEmbeddedBlocks(std::span<const std::uint8_t> file
     const auto header = file.subspan(offset, kBlockHeaderSize);
     const auto kind = KindOfTag(header);
     if (!kind) continue;
-    const std::size_t length = ReadBigEndian32(header.data() + kBlockLengthOffset);
+    const std::size_t length = platform::LoadBe32(header.data() + kBlockLengthOffset);
     const std::size_t payload = offset + kBlockHeaderSize;
     // Compared without adding, so a huge length cannot wrap around.
     if (length == 0 || length > file.size() - payload) continue;
@@ -41,10 +38,7 @@ std::optional<std::array<std::uint8_t, kBlockHeaderSize>> EncodeBlockHeader(std:
   if (tag.size() != kBlockTagSize) return std::nullopt;
   std::array<std::uint8_t, kBlockHeaderSize> header{};
   std::copy(tag.begin(), tag.end(), header.begin());
-  header[kBlockLengthOffset + 0] = static_cast<std::uint8_t>(length >> 24);
-  header[kBlockLengthOffset + 1] = static_cast<std::uint8_t>(length >> 16);
-  header[kBlockLengthOffset + 2] = static_cast<std::uint8_t>(length >> 8);
-  header[kBlockLengthOffset + 3] = static_cast<std::uint8_t>(length);
+  platform::StoreBe32(header.data() + kBlockLengthOffset, length);
   return header;
 }
 
