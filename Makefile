@@ -14,7 +14,7 @@ EXTRA_PKGS :=
 
 CLI := $(BUILD_DIR)/bin/brevan-inside-cli
 
-.PHONY: all deps configure build test sanitize run clean
+.PHONY: all deps configure build check-layout test sanitize run clean
 
 all: build
 
@@ -29,7 +29,12 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# Qt belongs to gui/ alone: the headless front end and everything below it stay free of it.
+check-layout:
+	@! grep -rnE '^\s*#\s*include\s*[<"](Q|qt)' $(wildcard platform device detection console shell cli) \
+	  || { echo "Qt included outside gui/ (above)"; exit 1; }
+
+test: check-layout build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -21,12 +21,7 @@ void SetTraceEcho(bool on);
 using TraceObserver = std::function<void(const std::string&)>;
 void SetTraceObserver(TraceObserver observer);
 
-// Where the viewer listens: an abstract Unix datagram socket, by name. BREVAN_TRACE_SOCKET
-// overrides the default name.
-std::string TraceSocketName();
-
-// A datagram socket bound where the viewer listens; -1 (with errno) when it cannot be had, for
-// instance while another viewer listens there.
-int BindTraceViewerSocket();
+// Hands one finished line to the trace viewer, when one runs. Each system has its own way.
+void SendLineToViewer(const std::string& line);
 
 }  // namespace brevan::platform

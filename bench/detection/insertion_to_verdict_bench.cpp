@@ -3,7 +3,7 @@
 // and are reported as counters; the measured time is everything else: the program's own work.
 #include <benchmark/benchmark.h>
 
-#include "app/ctrl_service/ctrl_service_thread.h"
+#include "detection/ctrl_service_thread.h"
 #include "detection/device_change.h"
 #include "platform/sim/sim_backend.h"
 #include "platform/sim/sim_scenario.h"
@@ -26,7 +26,7 @@ void InsertionToVerdict(benchmark::State& state, const char* profile) {
     testing::RecordingHost host;
     detection::DetectShared shared;
     platform::StringList deviceList;
-    app::nyxThreadCtrlService service(true, host, shared, deviceList, loop);
+    detection::nyxThreadCtrlService service(true, host, shared, deviceList, loop);
     service.RunPass();  // the empty reader is being watched when the card comes
     host.states.clear();
 
@@ -37,7 +37,7 @@ void InsertionToVerdict(benchmark::State& state, const char* profile) {
     int n = 0;
     std::uint64_t inPauses = 0;
     while (host.states.empty() || host.states.back() == detection::kResultRunning) {
-      loop.Advance(app::nyxThreadCtrlService::kPassMilliseconds);
+      loop.Advance(detection::nyxThreadCtrlService::kPassMilliseconds);
       const std::uint64_t before = loop.Now();
       service.RunPass();
       inPauses += loop.Now() - before;

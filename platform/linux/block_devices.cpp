@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 
 bool IsPlainDiskName(const std::string& name) {
   return !name.empty() && name.size() < 32 && std::all_of(name.begin(), name.end(), [](char c) {
@@ -33,4 +33,4 @@ std::vector<BlockDisk> ListScsiDisks(const std::string& sysRoot) {
   return disks;
 }
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 
 struct BlockDisk {
   std::string name;  // kernel name, "sdb"
@@ -17,4 +17,4 @@ std::vector<BlockDisk> ListScsiDisks(const std::string& sysRoot = "/sys");
 // A kernel disk name: lower-case letters and digits only, so it can never be a path.
 bool IsPlainDiskName(const std::string& name);
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

@@ -15,7 +15,7 @@
 #include "platform/linux/sg_outcome.h"
 #include "platform/trace.h"
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 namespace {
 
 thread_local SystemError lastError;
@@ -149,4 +149,4 @@ SystemError LinuxBackend::LastError() const {
   return lastError;
 }
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

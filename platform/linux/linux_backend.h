@@ -7,7 +7,7 @@
 
 #include "platform/backend.h"
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 
 class LinuxBackend : public Backend {
  public:
@@ -33,4 +33,4 @@ class LinuxBackend : public Backend {
   std::map<DriveHandle, std::string> open_;  // handle -> path, for messages
 };
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

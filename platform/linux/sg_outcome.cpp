@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 namespace {
 
 SystemError Error(int code, ErrorKind kind, std::string text) {
@@ -73,4 +73,4 @@ ScsiOutcome TranslateSgResult(const SgResult& r) {
   return out;
 }
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

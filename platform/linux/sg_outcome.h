@@ -8,7 +8,7 @@
 #include "platform/scsi_request.h"
 #include "platform/system_error.h"
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 
 // The fields of one finished SG_IO call that decide its outcome.
 struct SgResult {
@@ -38,4 +38,4 @@ ScsiOutcome TranslateSgResult(const SgResult& result);
 // (CAP_SYS_RAWIO).
 SystemError ErrnoError(int err, bool opening);
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

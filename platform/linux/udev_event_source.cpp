@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 namespace {
 
 std::string Text(const char* s) {
@@ -99,4 +99,4 @@ std::unique_ptr<DeviceEventSource> OpenUdevEventSource() {
   return std::make_unique<UdevEventSource>(context, monitor, source);
 }
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

@@ -6,7 +6,7 @@
 
 #include "platform/device_event_source.h"
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 
 // Null when no monitor can be set up (then the cycle still finds cards by scanning).
 std::unique_ptr<DeviceEventSource> OpenUdevEventSource();
@@ -24,4 +24,4 @@ struct BlockUevent {
 // volume arrival; the removal of a SCSI disk or partition a volume removal.
 DeviceEvent TranslateBlockUevent(const BlockUevent& uevent);
 
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

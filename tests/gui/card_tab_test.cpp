@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "detection/gui/card_info_page.h"
+#include "gui/card_info_page.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui_card_info_page.h"
 #include "ui_info_form.h"
@@ -30,7 +30,7 @@ class CardTabTest : public GuiFixture {
     CreateWindows();
     page().SetMessageBox([this](const QString& text) { messages.push_back(text); });
   }
-  forms::CardInfoPage& page() { return form->CardPage(); }
+  gui::CardInfoPage& page() { return form->CardPage(); }
   Ui::CardInfoPage& ui() { return page().ui(); }
   QStringList ListItems() {
     QStringList items;

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "app/gui/main_form.h"
-#include "detection/gui/bv_link_form.h"
-#include "detection/gui/info_form.h"
+#include "gui/main_form.h"
+#include "gui/bv_link_form.h"
+#include "gui/info_form.h"
 #include "device/tag_dump.h"
 #include "platform/sim/sim_backend.h"
 #include "tests/support/virtual_loop.h"
@@ -67,8 +67,8 @@ class GuiFixture : public ::testing::Test {
     settings.createPauseMs = 0;
     form = std::make_unique<gui::TnyxMainForm>(settings);
     form->SetPassSound(std::make_unique<RecordingSound>(&plays));
-    info = std::make_unique<forms::TnyxInfoForm>();
-    bvLink = std::make_unique<forms::TnyxFormBvLink>();
+    info = std::make_unique<gui::TnyxInfoForm>();
+    bvLink = std::make_unique<gui::TnyxFormBvLink>();
     form->AttachWindows(info.get(), bvLink.get());
     // Detection pauses advance the virtual clock instead of waiting.
     platform::SetCurrentMainLoop(&loop);
@@ -84,8 +84,8 @@ class GuiFixture : public ::testing::Test {
   std::filesystem::path dir;
   int plays = 0;
   std::unique_ptr<gui::TnyxMainForm> form;
-  std::unique_ptr<forms::TnyxInfoForm> info;
-  std::unique_ptr<forms::TnyxFormBvLink> bvLink;
+  std::unique_ptr<gui::TnyxInfoForm> info;
+  std::unique_ptr<gui::TnyxFormBvLink> bvLink;
 };
 
 }  // namespace brevan::testing

@@ -1,6 +1,6 @@
 // The hidden main window: the auto-detect timer, the tray icon and its menu, the hot key, the
 // small handlers, the fields the detection steps use, and an orderly close.
-#include "app/gui/main_form.h"
+#include "gui/main_form.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <QTest>
 #include <thread>
 
-#include "app/gui/widget_memo.h"
+#include "gui/widget_memo.h"
 #include "detection/detect_shared.h"
-#include "detection/gui/picture_box.h"
+#include "gui/picture_box.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui_bv_link_form.h"
 #include "ui_main_form.h"

@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "detection/gui/picture_box.h"
+#include "gui/picture_box.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui_bv_link_form.h"
 
 namespace brevan::testing {
 namespace {
 
-using forms::PictureBox;
-using forms::TnyxFormBvLink;
+using gui::PictureBox;
+using gui::TnyxFormBvLink;
 
 class ResultWindowTest : public GuiFixture {
  protected:
@@ -137,7 +137,7 @@ TEST_F(ResultWindowTest, EachLinkAreaOpensItsPage) {
     EXPECT_FALSE(area->hasPicture()) << name;
     QTest::mouseClick(area, Qt::LeftButton);
   }
-  const QUrl contact(forms::kMakerContactPage), help(forms::kSecondHelpPage);
+  const QUrl contact(gui::kMakerContactPage), help(gui::kSecondHelpPage);
   EXPECT_EQ(opened, (std::vector<QUrl>{contact, help, contact, help, contact, help}));
   EXPECT_EQ(contact.host(), "www.example.com");
   EXPECT_EQ(help.host(), "www.example.com");

@@ -8,7 +8,7 @@
 
 #include "platform/linux/linux_backend.h"
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,4 +88,4 @@ TEST(LinuxBackend, ANonScsiFileOpensButCommandsFailCleanly) {
 }
 
 }  // namespace
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

@@ -1,13 +1,13 @@
 // The detection cycle in virtual time: one pass per simulated second, device events on timers.
 #include <gtest/gtest.h>
 
-#include "app/ctrl_service/ctrl_service_thread.h"
+#include "detection/ctrl_service_thread.h"
 #include "detection/device_change.h"
 #include "platform/sim/sim_scenario.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/sim_fixture.h"
 
-namespace brevan::app {
+namespace brevan::detection {
 namespace {
 
 using namespace detection;
@@ -186,4 +186,4 @@ TEST_F(Cycle, TheDemoScenarioGivesEachVerdictInTurn) {
 }
 
 }  // namespace
-}  // namespace brevan::app
+}  // namespace brevan::detection

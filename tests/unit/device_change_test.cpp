@@ -45,7 +45,7 @@ TEST(OnDeviceChange, OnlyVolumeArrivalsRestartTheCycle) {
 }
 
 TEST(TranslateBlockUevent, WhatCountsAsAVolumeComingOrGoing) {
-  using platform::linux_sg::BlockUevent;
+  using platform::linux_os::BlockUevent;
   struct Case {
     BlockUevent in;
     std::uint32_t code;
@@ -61,7 +61,7 @@ TEST(TranslateBlockUevent, WhatCountsAsAVolumeComingOrGoing) {
       {{"remove", "partition", "sdc", false, false, false}, platform::kDeviceRemoveComplete},
   };
   for (const auto& c : cases) {
-    const DeviceEvent e = platform::linux_sg::TranslateBlockUevent(c.in);
+    const DeviceEvent e = platform::linux_os::TranslateBlockUevent(c.in);
     EXPECT_EQ(e.eventCode, c.code) << c.in.action << " " << c.in.devtype << " " << c.in.diskName;
     if (c.code) {
       EXPECT_TRUE(e.isVolume);

@@ -1,5 +1,5 @@
 // The headless main loop, and the control service thread running against it for real.
-#include "platform/headless_loop.h"
+#include "platform/linux/headless_loop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <atomic>
 #include <thread>
 
-#include "app/ctrl_service/ctrl_service_thread.h"
+#include "detection/ctrl_service_thread.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/scripted_backend.h"
 
-namespace brevan::platform {
+namespace brevan::platform::linux_os {
 namespace {
 
 TEST(HeadlessLoop, WorkFromOtherThreadsRunsOnTheLoopsThread) {
@@ -76,7 +76,7 @@ TEST(HeadlessLoop, ClosingReleasesAWorkerWaitingForTheLoop) {
 }
 
 // A pause that does not wait, so the thread's passes follow each other at once.
-class NoPause : public app::ServicePause {
+class NoPause : public detection::ServicePause {
  public:
   bool Sleep(std::uint32_t) override { return !woken_; }
   void Wake() override { woken_ = true; }
@@ -92,7 +92,7 @@ TEST(ControlServiceThread, StepsRunOnTheMainThreadAndShutdownJoins) {
   detection::DetectShared shared;
   StringList deviceList;
   {
-    app::nyxThreadCtrlService service(true, host, shared, deviceList, loop,
+    detection::nyxThreadCtrlService service(true, host, shared, deviceList, loop,
                                       std::make_unique<NoPause>());
     service.Resume();
     while (host.states.size() < 5) loop.ProcessEventsFor(10);
@@ -106,4 +106,4 @@ TEST(ControlServiceThread, StepsRunOnTheMainThreadAndShutdownJoins) {
 }
 
 }  // namespace
-}  // namespace brevan::platform
+}  // namespace brevan::platform::linux_os

@@ -1,4 +1,4 @@
-#include "app/cli/hex.h"
+#include "cli/hex.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace brevan::platform::linux_sg {
+namespace brevan::platform::linux_os {
 namespace {
 
 TEST(TranslateSgResult, TransportOutcomesBecomeSystemErrorsOfTheRightKind) {
@@ -65,4 +65,4 @@ TEST(ErrnoError, PermissionFailuresSayWhatIsMissing) {
 }
 
 }  // namespace
-}  // namespace brevan::platform::linux_sg
+}  // namespace brevan::platform::linux_os

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/trace_socket.h"
+
 namespace brevan::platform {
 namespace {
 
@@ -16,7 +18,7 @@ class Viewer {
   Viewer() {
     name_ = "brevan-trace-test-" + std::to_string(::getpid());
     ::setenv("BREVAN_TRACE_SOCKET", name_.c_str(), 1);
-    fd_ = BindTraceViewerSocket();
+    fd_ = linux_os::BindTraceViewerSocket();
     bound_ = fd_ >= 0;
   }
   ~Viewer() {

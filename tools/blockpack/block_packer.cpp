@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/deploy/embedded_blocks.h"
-#include "app/deploy/plain_files.h"
+#include "shell/embedded_blocks.h"
+#include "shell/plain_files.h"
 
 namespace brevan::tools {
 namespace {
 
 bool ValidTag(std::string_view tag) {
-  return tag.size() == deploy::kBlockTagSize &&
+  return tag.size() == shell::kBlockTagSize &&
          std::all_of(tag.begin(), tag.end(), [](char c) { return c > ' ' && c < 0x7F; });
 }
 
@@ -26,7 +26,7 @@ bool AppendBlock(const std::string& file, std::string_view tag, const std::strin
     error = "tag must be 9 printable ASCII characters: " + std::string(tag);
     return false;
   }
-  const auto payload = deploy::ReadWholeFile(payloadFile);
+  const auto payload = shell::ReadWholeFile(payloadFile);
   if (!payload) {
     error = "cannot read payload " + payloadFile;
     return false;
@@ -35,20 +35,20 @@ bool AppendBlock(const std::string& file, std::string_view tag, const std::strin
     error = "payload must hold 1 byte to 4 GiB - 1: " + payloadFile;
     return false;
   }
-  auto contents = deploy::ReadWholeFile(file);
+  auto contents = shell::ReadWholeFile(file);
   struct stat st {};
   if (!contents || ::stat(file.c_str(), &st) != 0) {
     error = "cannot read " + file;
     return false;
   }
-  contents->resize((contents->size() + deploy::kBlockAlignment - 1) / deploy::kBlockAlignment *
-                   deploy::kBlockAlignment);
-  const auto header = deploy::EncodeBlockHeader(tag, static_cast<std::uint32_t>(payload->size()));
+  contents->resize((contents->size() + shell::kBlockAlignment - 1) / shell::kBlockAlignment *
+                   shell::kBlockAlignment);
+  const auto header = shell::EncodeBlockHeader(tag, static_cast<std::uint32_t>(payload->size()));
   contents->insert(contents->end(), header->begin(), header->end());
   contents->insert(contents->end(), payload->begin(), payload->end());
   // Written beside the file and renamed over it, so a failure never leaves half a program.
   const std::string temporary = file + ".blockpack";
-  if (!deploy::WriteWholeFile(temporary, *contents, st.st_mode & 07777) ||
+  if (!shell::WriteWholeFile(temporary, *contents, st.st_mode & 07777) ||
       ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());
     error = "cannot write " + file;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/linux/trace_socket.h"
 #include "platform/trace.h"
 
 namespace {
@@ -35,8 +36,8 @@ void PrintLine(const char* text, std::size_t length) {
 }  // namespace
 
 int main() {
-  const std::string name = brevan::platform::TraceSocketName();
-  const int fd = brevan::platform::BindTraceViewerSocket();
+  const std::string name = brevan::platform::linux_os::TraceSocketName();
+  const int fd = brevan::platform::linux_os::BindTraceViewerSocket();
   if (fd < 0) {
     std::fprintf(stderr, "brevan-trace-viewer: cannot listen on @%s: %s%s\n", name.c_str(),
                  std::strerror(errno), errno == EADDRINUSE ? " (is another viewer running?)" : "");

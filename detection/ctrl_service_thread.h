@@ -1,0 +1,66 @@
+// The heartbeat of automatic detection: once a second it advances the scan, identify and watch
+// cycle. The thread does no device work itself; every step runs on the main thread through a
+// synchronous call while the thread waits.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "detection/service_pause.h"
+#include "detection/detect_shared.h"
+#include "detection/detection_host.h"
+#include "platform/main_loop.h"
+#include "platform/string_list.h"
+
+namespace brevan::detection {
+
+// The name keeps the original class name of this unit.
+class nyxThreadCtrlService {  // NOLINT(readability-identifier-naming)
+ public:
+  static constexpr std::uint32_t kPassMilliseconds = 1000;
+
+  // Everything given must outlive the thread; the destructor stops and joins it. Without a
+  // pause, passes are one real second apart.
+  nyxThreadCtrlService(bool createSuspended, detection::DetectionHost& mainForm,
+                       detection::DetectShared& shared, platform::StringList& deviceList,
+                       platform::MainLoop& mainLoop, std::unique_ptr<ServicePause> pause = {});
+  ~nyxThreadCtrlService();
+  nyxThreadCtrlService(const nyxThreadCtrlService&) = delete;
+  nyxThreadCtrlService& operator=(const nyxThreadCtrlService&) = delete;
+
+  // Starts a thread created suspended; does nothing once started.
+  void Resume();
+  // Asks the loop to end after its current pass; returns at once.
+  void Terminate();
+  // Waits until the thread body has ended.
+  void WaitFor();
+  bool Terminated() const { return terminated_; }
+
+  // One pass of the loop, after its pause: the thread body calls it; tests drive it directly.
+  void RunPass();
+
+  std::uint8_t cardFound() const { return cardFound_; }
+  std::uint8_t scanResult() const { return scanResult_; }
+  std::uint8_t mediaResult() const { return mediaResult_; }
+  std::uint8_t pendingResultState() const { return pendingResultState_; }
+
+ private:
+  void Execute();
+
+  detection::DetectionHost& mainForm_;
+  detection::DetectShared& shared_;
+  platform::StringList& deviceList_;
+  platform::MainLoop& mainLoop_;
+  std::unique_ptr<ServicePause> pause_;
+  std::atomic<bool> terminated_{false};
+  std::thread thread_;
+
+  std::uint8_t cardFound_ = 0;
+  std::uint8_t scanResult_ = 0;
+  std::uint8_t mediaResult_ = 0;
+  std::uint8_t pendingResultState_ = detection::kResultHidden;
+};
+
+}  // namespace brevan::detection

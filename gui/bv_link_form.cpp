@@ -1,0 +1,140 @@
+#include "gui/bv_link_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QScreen>
+
+#include "gui/picture_box.h"
+#include "platform/process.h"
+#include "ui_bv_link_form.h"
+
+namespace brevan::gui {
+TnyxFormBvLink::TnyxFormBvLink(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      ui_(std::make_unique<Ui::TnyxFormBvLink>()),
+      openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      runHubRestart_([](const QString& program, int waitMs) {
+        (void)platform::RunHiddenAndWait(program.toStdString(), waitMs);
+      }),
+      endApplication_([] { QCoreApplication::quit(); }) {
+  ui_->setupUi(this);
+  auto connectArea = [this](PictureBox* area, void (TnyxFormBvLink::*handler)()) {
+    connect(area, &PictureBox::clicked, this, handler);
+  };
+  connectArea(ui_->nyxImgLinkBv, &TnyxFormBvLink::nyxImgLinkBvClick);
+  connectArea(ui_->nyxImgNotBvLinkBv, &TnyxFormBvLink::nyxImgLinkBvClick);
+  connectArea(ui_->nyxImgLinkFq, &TnyxFormBvLink::nyxImgLinkFqClick);
+  connectArea(ui_->nyxImgNotBvLinkFq, &TnyxFormBvLink::nyxImgLinkFqClick);
+  connectArea(ui_->nyxImgLinkQJ, &TnyxFormBvLink::nyxImgLinkQJClick);
+  connectArea(ui_->nyxImgLinkQJFq, &TnyxFormBvLink::nyxImgLinkQJFqClick);
+  connectArea(ui_->nyxImgClose, &TnyxFormBvLink::nyxImgCloseClick);
+}
+
+TnyxFormBvLink::~TnyxFormBvLink() = default;
+
+void TnyxFormBvLink::HideAllGroups() {
+  for (QWidget* w : {static_cast<QWidget*>(ui_->nyxGbRun), static_cast<QWidget*>(ui_->ImgRun),
+                     static_cast<QWidget*>(ui_->ImgIsBV), static_cast<QWidget*>(ui_->nyxGbIsBv),
+                     static_cast<QWidget*>(ui_->nyxGbNotBv), static_cast<QWidget*>(ui_->ImgNotBV),
+                     static_cast<QWidget*>(ui_->nyxGbIsQJ), static_cast<QWidget*>(ui_->ImgIsQJ)}) {
+    w->hide();
+  }
+}
+
+void TnyxFormBvLink::CentreOnScreen() {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+// The three verdict states share one shape: the group and its picture at the top left, the
+// window the picture's size, the close image in the group's top row at left 736.
+void TnyxFormBvLink::ShowVerdict(QWidget* group, PictureBox* picture,
+                                 const std::function<void()>& soundStep) {
+  HideAllGroups();
+  picture->show();
+  group->show();
+  group->move(0, 0);
+  picture->move(0, 0);
+  const QSize size = picture->size();
+  resize(size);
+  group->resize(size);
+  CentreOnScreen();
+  setVisible(true);
+  ui_->nyxImgClose->setParent(group);
+  ui_->nyxImgClose->move(kCloseImageLeft, 0);
+  ui_->nyxImgClose->show();
+  ui_->nyxImgClose->raise();
+  if (soundStep) soundStep();
+  show();
+  raise();
+}
+
+void TnyxFormBvLink::ApplyResultState(std::uint8_t state, const std::function<void()>& soundStep) {
+  switch (state) {
+    case 0:
+      ShowVerdict(ui_->nyxGbNotBv, ui_->ImgNotBV, nullptr);
+      break;
+    case 1:
+      ShowVerdict(ui_->nyxGbIsBv, ui_->ImgIsBV, soundStep);
+      break;
+    case 3:
+      ShowVerdict(ui_->nyxGbIsQJ, ui_->ImgIsQJ, soundStep);
+      break;
+    case 2:
+      // A card was found and is being identified: nothing to look at yet, a zero-size window.
+      ui_->nyxImgClose->hide();
+      HideAllGroups();
+      ui_->nyxGbRun->show();
+      ui_->nyxGbRun->move(0, 0);
+      ui_->ImgRun->move(0, 0);
+      resize(0, 0);
+      ui_->nyxGbRun->resize(ui_->ImgRun->size());
+      CentreOnScreen();
+      move(x(), y() - kRunningLift);
+      setVisible(true);
+      show();
+      break;
+    case 255:
+      setVisible(false);
+      hide();
+      break;
+    default:
+      break;
+  }
+}
+
+void TnyxFormBvLink::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  hide();
+}
+
+void TnyxFormBvLink::nyxImgLinkBvClick() {
+  openUrl_(QUrl(QString::fromLatin1(kMakerContactPage)));
+}
+
+void TnyxFormBvLink::nyxImgLinkFqClick() {
+  openUrl_(QUrl(QString::fromLatin1(kSecondHelpPage)));
+}
+
+void TnyxFormBvLink::nyxImgLinkQJClick() {
+  openUrl_(QUrl(QString::fromLatin1(kMakerContactPage)));
+}
+
+void TnyxFormBvLink::nyxImgLinkQJFqClick() {
+  openUrl_(QUrl(QString::fromLatin1(kSecondHelpPage)));
+}
+
+void TnyxFormBvLink::nyxImgCloseClick() {
+  const QString program = QString::fromStdString(closeSettings_.sysFolder) + "restartHub";
+  if (closeSettings_.hubRestartFlag == 1 && closeSettings_.sysFolderIsOurs &&
+      !closeSettings_.sysFolder.empty() && QFileInfo(program).isFile()) {
+    runHubRestart_(program, kHubRestartWaitMs);
+  }
+  endApplication_();
+}
+
+}  // namespace brevan::gui

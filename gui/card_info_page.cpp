@@ -1,0 +1,134 @@
+#include "gui/card_info_page.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <vector>
+
+#include "device/mp_process_ctrl_sys.h"
+#include "ui_card_info_page.h"
+
+namespace brevan::gui {
+
+CardInfoPage::CardInfoPage(device::MpProcessCtrlSys& device, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::CardInfoPage>()), device_(device) {
+  ui_->setupUi(this);
+  messageBox_ = [this](const QString& text) {
+    QMessageBox::information(this, QCoreApplication::applicationName(), text);
+  };
+  connect(ui_->nyxBtnCidScan, &QPushButton::clicked, this, &CardInfoPage::nyxBtnCidScanClick);
+  connect(ui_->nyxLbDevListCid, &QListWidget::itemClicked, this,
+          &CardInfoPage::nyxLbDevListCidClick);
+  connect(ui_->nyxBtnCidCid, &QPushButton::clicked, this, &CardInfoPage::nyxBtnCidCidClick);
+  connect(ui_->nyxBtnDisplayInfo, &QPushButton::clicked, this,
+          &CardInfoPage::nyxBtnDisplayInfoClick);
+}
+
+CardInfoPage::~CardInfoPage() {
+  CloseHeldDrive();
+}
+
+bool CardInfoPage::HoldsDrive() const {
+  return cardTabHandle_ != platform::kEmptyHandle && cardTabHandle_ != platform::kInvalidHandle;
+}
+
+void CardInfoPage::ResetForStart() {
+  ui_->nyxMemoCidLog->clear();
+  ui_->nyxCbCidList->hide();
+  cardTabHandle_ = platform::kEmptyHandle;
+  cardTabCapacity_ = 0;
+}
+
+void CardInfoPage::CloseHeldDrive() {
+  if (HoldsDrive()) device_.CloseDrive(cardTabHandle_);
+  cardTabHandle_ = platform::kEmptyHandle;
+}
+
+void CardInfoPage::nyxBtnCidScanClick() {
+  ui_->nyxBtnCidScan->setEnabled(false);
+  ui_->nyxBtnCidCid->setEnabled(false);
+  ui_->nyxMemoCidLog->clear();
+  ui_->nyxCbCidList->clear();
+  ui_->nyxLbDevListCid->clear();
+  ui_->LbShowProduct->clear();
+  ui_->nyxPrgBarMp->setValue(0);
+  CloseHeldDrive();
+
+  device::MpProcessCtrlSys scanDevice;
+  std::vector<std::string> drives;
+  const int count = scanDevice.ListRemovableDrives(drives);
+  for (const std::string& drive : drives) {
+    platform::DriveHandle handle = platform::kEmptyHandle;
+    if (scanDevice.OpenDrive(device::kOpenByName, 0, drive, handle)) {
+      ui_->nyxCbCidList->addItem(QString::fromStdString(drive));
+      ui_->nyxLbDevListCid->addItem(QString::fromStdString(drive));
+    }
+    if (handle != platform::kInvalidHandle) scanDevice.CloseDrive(handle);
+    QCoreApplication::processEvents();
+  }
+  ui_->nyxCbCidList->setCurrentIndex(ui_->nyxCbCidList->count() > 0 ? 0 : -1);
+  ui_->nyxBtnCidScan->setEnabled(true);
+  // The count is of removable drives found, not of those that opened.
+  ui_->nyxLabStsCid->setText(count > 0 ? QStringLiteral("Please select device..")
+                                       : QStringLiteral("No device.."));
+}
+
+void CardInfoPage::nyxLbDevListCidClick() {
+  ui_->nyxMemoCidLog->clear();
+  ui_->nyxLabStsCid->setText(QStringLiteral("Checking.."));
+  ui_->nyxBtnCidCid->setEnabled(false);
+  ui_->LbShowProduct->clear();
+  cardTabCapacity_ = 0;
+
+  QListWidget* list = ui_->nyxLbDevListCid;
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->item(i)->isSelected()) {
+      ui_->nyxCbCidList->setCurrentIndex(i);
+      if (HoldsDrive() && !device_.CloseDrive(cardTabHandle_)) {
+        ui_->nyxLabStsCid->setText(QStringLiteral("Device Close Fail"));
+        ui_->nyxBtnCidCid->setEnabled(false);
+        cardTabHandle_ = platform::kEmptyHandle;
+        return;
+      }
+      cardTabHandle_ = platform::kEmptyHandle;
+      const QString driveText = ui_->nyxCbCidList->currentText();
+      if (!device_.OpenDrive(device::kOpenByName, 0, driveText.toStdString(), cardTabHandle_)) {
+        cardTabHandle_ = platform::kEmptyHandle;
+        ui_->nyxLabStsCid->setText(QStringLiteral("No Device !!"));
+        ui_->nyxBtnCidCid->setEnabled(false);
+        return;
+      }
+      std::uint32_t blockLength = 0;
+      if (!device_.ReadCapacity(cardTabHandle_, cardTabCapacity_, blockLength)) {
+        cardTabCapacity_ = 0;
+        ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
+        return;
+      }
+      if (cardTabCapacity_ == kEmptyReaderCapacity) {
+        ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
+        return;
+      }
+      ui_->nyxLabStsCid->setText(
+          driveText + QStringLiteral(" : ") +
+          QString::fromStdString(device::CommonFunction::CapacityText(cardTabCapacity_)));
+      ui_->nyxBtnCidCid->setEnabled(true);
+    }
+    QCoreApplication::processEvents();
+  }
+}
+
+void CardInfoPage::nyxBtnCidCidClick() {
+  ui_->nyxBtnCidCid->setEnabled(false);
+  ui_->nyxPrgBarMp->setValue(0);
+  ui_->nyxMemoCidLog->clear();
+  if (!QFileInfo(QString::fromStdString(programFolder_ + "Log")).isDir()) {
+    messageBox_(QStringLiteral("Miss Directory :: Log "));
+  }
+  ui_->nyxBtnCidCid->setEnabled(true);
+}
+
+void CardInfoPage::nyxBtnDisplayInfoClick() {
+  if (showInfoWindow_) showInfoWindow_();
+}
+
+}  // namespace brevan::gui

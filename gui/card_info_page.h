@@ -1,0 +1,67 @@
+// The card information tab: pick a removable drive by hand, see whether it holds a card and how
+// large it is. Unlike the automatic detection it keeps the chosen drive open between clicks.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/drive_handle.h"
+
+namespace Ui {
+class CardInfoPage;
+}
+
+namespace brevan::device {
+class MpProcessCtrlSys;
+}
+
+namespace brevan::gui {
+
+// Capacity value of a reader without a card that still answers READ CAPACITY ("121 MB").
+inline constexpr std::uint32_t kEmptyReaderCapacity = 248319;
+
+class CardInfoPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `device` is the main window's own device access object; it outlives the page.
+  CardInfoPage(device::MpProcessCtrlSys& device, QWidget* parent = nullptr);
+  ~CardInfoPage() override;
+
+  void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+  // Shows the information window ("Display Info").
+  void SetInfoWindowShow(std::function<void()> show) { showInfoWindow_ = std::move(show); }
+  // Shows a message box (text); replaced by tests.
+  void SetMessageBox(std::function<void(const QString&)> box) { messageBox_ = std::move(box); }
+
+  Ui::CardInfoPage& ui() { return *ui_; }
+  platform::DriveHandle cardTabHandle() const { return cardTabHandle_; }
+  std::uint32_t cardTabCapacity() const { return cardTabCapacity_; }
+
+  // Start-up: the tab's log emptied, the mirror combo box hidden, no drive held.
+  void ResetForStart();
+  // Closes the held drive, if any (the main window's close).
+  void CloseHeldDrive();
+
+  // Handlers.
+  void nyxBtnCidScanClick();
+  void nyxLbDevListCidClick();
+  void nyxBtnCidCidClick();
+  void nyxBtnDisplayInfoClick();
+
+ private:
+  bool HoldsDrive() const;
+
+  std::unique_ptr<Ui::CardInfoPage> ui_;
+  device::MpProcessCtrlSys& device_;
+  platform::DriveHandle cardTabHandle_ = platform::kEmptyHandle;
+  std::uint32_t cardTabCapacity_ = 0;
+  std::string programFolder_;
+  std::function<void()> showInfoWindow_;
+  std::function<void(const QString&)> messageBox_;
+};
+
+}  // namespace brevan::gui

@@ -1,0 +1,43 @@
+#include "gui/gui_options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+
+namespace brevan::gui {
+
+std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode) {
+  GuiOptions options;
+  CLI::App app{"Brevan Inside: tells whether a memory card is driven by a Brevan controller"};
+  app.name("brevan-inside");
+  app.add_option("--sim", options.simProfile,
+                 "use the simulated reader with this profile (or \"demo\")");
+  app.add_option("--sim-script", options.simScript,
+                 "cards inserted and removed over time in the simulated reader");
+  app.add_flag("--trace", options.trace, "print trace lines on standard error");
+  app.add_flag("--engineering", options.engineering,
+               "show the main window with its tabs, for a technician");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {
+      exitCode = app.exit(e);
+    } else {
+      std::cerr << "brevan-inside: " << e.what() << "\n";
+      exitCode = 2;
+    }
+    return std::nullopt;
+  }
+  exitCode = 0;
+  return options;
+}
+
+bool DisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace brevan::gui

@@ -1,0 +1,105 @@
+// brevan-inside: the tray-resident desktop program.
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "platform/process.h"
+#include "shell/device_setup.h"
+#include "gui/gui_options.h"
+#include "gui/main_form.h"
+#include "gui/quit_on_signal.h"
+#include "gui/bv_link_form.h"
+#include "gui/info_form.h"
+#include "platform/trace.h"
+
+using namespace brevan;
+
+namespace {
+
+int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& options,
+               shell::DeviceSetup& devices);
+
+int Run(int argc, char** argv, const gui::GuiOptions& options,
+        std::unique_ptr<shell::DeviceSetup> devices) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Brevan_Inside"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/app_icon.svg")));
+  // The program lives in the tray: hiding its last window must not end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  try {
+    return RunWindows(app, argc, argv, options, *devices);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Brevan_Inside"), QString::fromUtf8(e.what()));
+  } catch (...) {
+    // Anything thrown that is not an exception object is shown with an empty message.
+    QMessageBox::critical(nullptr, QStringLiteral("Brevan_Inside"), QString());
+  }
+  return 1;
+}
+
+int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& options,
+               shell::DeviceSetup& devices) {
+  gui::StartSettings settings;
+  settings.programPath = platform::CurrentProgramPath(argv[0]);
+  settings.options.assign(argv + 1, argv + argc);
+  auto mainForm = std::make_unique<gui::TnyxMainForm>(settings);
+  auto infoForm = std::make_unique<gui::TnyxInfoForm>();
+  auto bvLinkForm = std::make_unique<gui::TnyxFormBvLink>();
+  mainForm->AttachWindows(infoForm.get(), bvLinkForm.get());
+  // The close image ends the program the way the main window's close does.
+  bvLinkForm->SetApplicationEnd([form = mainForm.get()] { form->close(); });
+
+  gui::QuitOnSignal quitOnSignal([form = mainForm.get()] { form->close(); });
+
+  if (!mainForm->EndRequested()) {
+    gui::TnyxMainForm* form = mainForm.get();
+    platform::SendTrace(devices.StartEvents(
+        {[&app](int fd, std::function<void()> onReadable) {
+           auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+           QObject::connect(notifier, &QSocketNotifier::activated, &app,
+                            [onReadable = std::move(onReadable)] { onReadable(); });
+         },
+         [&app](std::uint32_t delayMs, std::function<void()> fn) {
+           QTimer::singleShot(std::chrono::milliseconds(delayMs), &app, std::move(fn));
+         },
+         [form](const platform::DeviceEvent& event) { form->OnDeviceChange(event); }}));
+    if (options.engineering) mainForm->ShowEngineeringView();
+  }
+  const int status = app.exec();
+  // The main window goes last: the other two may still be attached to it.
+  bvLinkForm.reset();
+  infoForm.reset();
+  mainForm.reset();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int exitCode = 0;
+  const auto options = gui::ParseGuiOptions(argc, argv, exitCode);
+  if (!options) return exitCode;
+  platform::SetTraceEcho(options->trace);
+
+  std::string error;
+  auto devices = shell::DeviceSetup::Create({options->simProfile, options->simScript}, &error);
+  if (!devices) {
+    std::cerr << "brevan-inside: " << error << "\n";
+    return 2;
+  }
+  if (!gui::DisplayAvailable()) {
+    std::cerr << "brevan-inside: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                 "use brevan-inside-cli on a text console\n";
+    return 1;
+  }
+  platform::SetCurrentBackend(&devices->Backend());
+
+  const int status = Run(argc, argv, *options, std::move(devices));
+  platform::SetCurrentBackend(nullptr);
+  return status;
+}

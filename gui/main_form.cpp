@@ -1,0 +1,387 @@
+#include "gui/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QThread>
+
+#include "detection/ctrl_service_thread.h"
+#include "shell/prepare_temp_copy.h"
+#include "shell/hfunction.h"
+#include "detection/device_change.h"
+#include "gui/bv_link_form.h"
+#include "gui/card_info_page.h"
+#include "gui/info_form.h"
+#include "detection/inside_detection.h"
+#include "platform/trace.h"
+#include "ui_main_form.h"
+
+namespace brevan::gui {
+namespace {
+
+// The folder part of a path, with its trailing slash.
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// cl3DLight of the designed form.
+const QColor kFormColour(0xE3, 0xE3, 0xE3);
+
+}  // namespace
+
+TnyxMainForm::TnyxMainForm(StartSettings settings, QWidget* parent)
+    : QWidget(parent),
+      settings_(std::move(settings)),
+      ui_(std::make_unique<Ui::TnyxMainForm>()),
+      mainLoop_(this),
+      passSound_(MakeSoundEffectPlayer()) {
+  ui_->setupUi(this);
+  memo1_.Attach(ui_->Memo1);
+  DesignedState();
+  platform::SetCurrentMainLoop(&mainLoop_);
+  FormCreate();
+}
+
+TnyxMainForm::~TnyxMainForm() {
+  FormDestroy();
+  StopService();
+  if (platform::CurrentMainLoop() == &mainLoop_) platform::SetCurrentMainLoop(nullptr);
+}
+
+// The form as designed, before any start-up step: borderless, fully transparent, centred,
+// the show panel hidden, the card page on the third tab, the tray menu and the timer wired.
+void TnyxMainForm::DesignedState() {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setWindowOpacity(0.0);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, kFormColour);
+  setPalette(colours);
+  setAutoFillBackground(true);
+  ui_->ShowPanel->hide();
+
+  cardPage_ = new gui::CardInfoPage(device_, ui_->TabSheet3);
+  cardPage_->SetInfoWindowShow([this] {
+    if (infoForm_) infoForm_->ShowWindow();
+  });
+
+  popupMenu1_ = new QMenu(this);
+  popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
+  popupMenu1_->addAction(ui_->Shutdown1);
+  trayIcon_.setContextMenu(popupMenu1_);
+
+  timerAuto_.setObjectName(QStringLiteral("TimerAuto"));
+  timerAuto_.setInterval(1000);
+
+  connect(ui_->Shutdown1, &QAction::triggered, this, &TnyxMainForm::Shutdown1Click);
+  connect(ui_->CheckBox2, &QCheckBox::clicked, this, &TnyxMainForm::CheckBox2Click);
+  connect(ui_->RadioButton1, &QRadioButton::clicked, this, &TnyxMainForm::RadioButton1Click);
+  connect(ui_->RadioButton2, &QRadioButton::clicked, this, &TnyxMainForm::RadioButton2Click);
+  connect(ui_->Button4, &QPushButton::clicked, this, &TnyxMainForm::Button4Click);
+  connect(ui_->Button3, &QPushButton::clicked, this, &TnyxMainForm::Button3Click);
+  connect(ui_->BtnExit, &QPushButton::clicked, this, &TnyxMainForm::BtnExitClick);
+  ui_->Memo1->viewport()->installEventFilter(this);
+  connect(&timerAuto_, &QTimer::timeout, this, &TnyxMainForm::TimerAutoTimer);
+  connect(&hotKey_, &GlobalHotKey::activated, this, &TnyxMainForm::OnHotKey);
+}
+
+void TnyxMainForm::AttachWindows(gui::TnyxInfoForm* info, gui::TnyxFormBvLink* bvLink) {
+  infoForm_ = info;
+  bvLinkForm_ = bvLink;
+  if (info) info->SetProgramFolder(programFolder_);
+  if (bvLink) bvLink->SetCloseImageSettings({sysFolder_, sysFolderIsOurs_, hubRestartFlag_});
+}
+
+void TnyxMainForm::FormCreate() {
+  QThread::msleep(settings_.createPauseMs);
+  setWindowTitle(QString::fromLatin1(kMainCaption));
+  ui_->Image3->move(0, 0);
+
+  if (settings_.deploy) {
+    const shell::TempCopyResult copy =
+        shell::PrepareTempCopy({settings_.programPath, settings_.options, [this] { RequestEnd(); },
+                                 [this](const std::string& text, const std::string& caption) {
+                                   QMessageBox::critical(this, QString::fromStdString(caption),
+                                                         QString::fromStdString(text));
+                                 }});
+    sysFolder_ = copy.sysFolder;
+    sysFolderIsOurs_ = copy.sysFolderIsOurs;
+  } else {
+    sysFolder_ = settings_.sysFolder;
+    sysFolderIsOurs_ = !sysFolder_.empty();
+  }
+
+  detectShared_ = std::make_unique<detection::DetectShared>();
+  deviceList_ = std::make_unique<platform::StringList>();
+  deviceList_->Clear();
+
+  for (QWidget* w :
+       {static_cast<QWidget*>(ui_->Memo1), static_cast<QWidget*>(ui_->ComboBox1),
+        static_cast<QWidget*>(ui_->PnShowBrevan), static_cast<QWidget*>(ui_->PnShowDeviceType),
+        static_cast<QWidget*>(ui_->PageControl1), static_cast<QWidget*>(ui_->Button3)}) {
+    w->hide();
+  }
+  ui_->GB1->move(3, 0);
+  ui_->ShowPanel->resize(ui_->GB1->width() + 6, ui_->GB1->height() + 6);
+
+  // Refused where there is no X11 connection or another client holds Escape: Escape then
+  // simply does nothing.
+  hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape);
+
+  detectedCapacity_ = 0;
+  cardPage_->ResetForStart();
+  ui_->PageControl1->setTabVisible(0, true);
+  programFolder_ = FolderOf(settings_.programPath);
+  cardPage_->SetProgramFolder(programFolder_);
+  ui_->PageControl1->setTabVisible(1, false);
+  ui_->PageControl1->setTabVisible(2, false);
+
+  if (settings_.startService) {
+    service_ = std::make_unique<detection::nyxThreadCtrlService>(true, *this, *detectShared_,
+                                                           *deviceList_, mainLoop_);
+    service_->Resume();
+  }
+
+  hubRestartFlag_ = shell::HubRestartFlagFor(shell::GetOsVersionName());
+
+  const QString passWav = QString::fromStdString(sysFolder_ + "pass.wav");
+  if (!sysFolder_.empty() && QFileInfo(passWav).isFile()) passSound_->Open(passWav);
+
+  setWindowState(Qt::WindowNoState);
+  // The window fits what is left visible: the picture at the top left.
+  adjustSize();
+  timerAuto_.start();
+  // A start that handed over to its working copy must not take the lock: the copy, starting
+  // at the same time, would find it held, hand over back and end, leaving nothing running.
+  if (settings_.singleInstance && !endRequested_) CheckSingleInstance();
+}
+
+void TnyxMainForm::CheckSingleInstance() {
+  QCoreApplication::setApplicationName(windowTitle());
+  // BREVAN_INSTANCE_NAME gives a separate lock, so that tests never meet a user's instance.
+  const QString override = qEnvironmentVariable("BREVAN_INSTANCE_NAME");
+  instance_ = std::make_unique<SingleInstance>(override.isEmpty() ? windowTitle() : override);
+  if (instance_->TryLock()) {
+    connect(instance_.get(), &SingleInstance::activationRequested, this,
+            &TnyxMainForm::BringForward);
+    return;
+  }
+  instance_->ActivateRunning();
+  neverShow_ = true;
+  platform::SendTrace(kRunningTraceLine);
+  RequestEnd();
+}
+
+// A second start asked for us: bring forward whatever of ours is on the screen.
+void TnyxMainForm::BringForward() {
+  QWidget* target = isVisible()                                 ? static_cast<QWidget*>(this)
+                    : (bvLinkForm_ && bvLinkForm_->isVisible()) ? bvLinkForm_.data()
+                                                                : nullptr;
+  if (!target) return;
+  if (target->isMinimized()) {
+    target->showNormal();
+  } else {
+    target->raise();
+    target->activateWindow();
+  }
+}
+
+void TnyxMainForm::RequestEnd() {
+  endRequested_ = true;
+  // Takes effect once the event loop runs; every following start-up step still runs.
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TnyxMainForm::ShowEngineeringView() {
+  if (neverShow_ || endRequested_) return;
+  engineering_ = true;
+  setWindowFlags(Qt::Window);
+  setWindowOpacity(1.0);
+  ui_->ShowPanel->show();
+  ui_->PageControl1->show();
+  ui_->Memo1->show();
+  ui_->ComboBox1->show();
+  ui_->Button3->show();
+  for (int i = 0; i < ui_->PageControl1->count(); ++i) ui_->PageControl1->setTabVisible(i, true);
+  adjustSize();
+  show();
+}
+
+void TnyxMainForm::StopService() {
+  // The loop closes first: a step the thread is waiting for is dropped, so the join below
+  // cannot wait on this very thread.
+  mainLoop_.Close();
+  if (service_ && !serviceStopped_) {
+    service_->Terminate();
+    service_->WaitFor();
+    serviceStopped_ = true;
+  }
+}
+
+void TnyxMainForm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  cardPage_->CloseHeldDrive();
+  hotKey_.Unregister(kHotKeyId);
+  // The service thread uses the list and the lock: it is stopped and joined before they go.
+  StopService();
+  deviceList_.reset();
+  detectShared_.reset();
+  SetTrayIcon(2);
+}
+
+void TnyxMainForm::FormDestroy() {
+  SetTrayIcon(2);
+}
+
+void TnyxMainForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+  // Closing the main window ends the application.
+  QCoreApplication::quit();
+}
+
+void TnyxMainForm::SetEdAutoDev(const std::string& text) {
+  edAutoDev_ = text;
+  // Shown in upper case; the name read back stays as it was set.
+  ui_->EdAutoDev->setText(QString::fromStdString(text).toUpper());
+}
+
+std::string TnyxMainForm::EdAutoCap() const {
+  return ui_->EdAutoCap->text().toStdString();
+}
+
+void TnyxMainForm::SetEdAutoCap(const std::string& text) {
+  ui_->EdAutoCap->setText(QString::fromStdString(text));
+}
+
+std::string TnyxMainForm::NyxEdAutoCap() const {
+  return ui_->nyxEdAutoCap->text().toStdString();
+}
+
+void TnyxMainForm::SetNyxEdAutoCap(const std::string& text) {
+  ui_->nyxEdAutoCap->setText(QString::fromStdString(text));
+}
+
+void TnyxMainForm::SetNyxLbAutoCapCaption(const std::string& caption) {
+  ui_->nyxLbAutoCap->setText(QString::fromStdString(caption));
+}
+
+void TnyxMainForm::ShowResultState(detection::ResultState state) {
+  if (!bvLinkForm_) return;
+  // Each change of what the window shows goes to the trace once (the watch step repeats the
+  // hidden state every second while no card is in).
+  if (detection::IsResultState(state) && state != lastShownState_) {
+    lastShownState_ = state;
+    platform::SendTrace(std::string("Result window: ") + detection::ResultStateName(state));
+  }
+  bvLinkForm_->ApplyResultState(state, [this] { SoundStep(); });
+}
+
+// Plays only when the sound file is there at this moment; a player that start-up could not
+// open (the file came later) is opened now rather than asked to play nothing.
+void TnyxMainForm::SoundStep() {
+  const QString passWav = QString::fromStdString(sysFolder_ + "pass.wav");
+  if (sysFolder_.empty() || !QFileInfo(passWav).isFile() || !passSound_) return;
+  if (!passSound_->IsOpen()) passSound_->Open(passWav);
+  passSound_->Play();
+}
+
+void TnyxMainForm::OnDeviceChange(const platform::DeviceEvent& event) {
+  if (detectShared_) detection::OnDeviceChange(event, *detectShared_);
+}
+
+void TnyxMainForm::OnHotKey(int id) {
+  if (id == kHotKeyId && bvLinkForm_) bvLinkForm_->close();
+}
+
+void TnyxMainForm::TimerAutoTimer() {
+  if (tickCount_ == 2) {
+    ui_->CheckBox2->setChecked(true);
+    CheckBox2Click();
+    ui_->Shutdown1->setText(QStringLiteral("Exit"));
+    // The engineering view stays up: a technician asked for it.
+    if (!engineering_) hide();
+  }
+  if (tickCount_ == 5) timerAuto_.stop();
+  ++tickCount_;
+}
+
+QAction* TnyxMainForm::Shutdown1() const {
+  return ui_->Shutdown1;
+}
+
+QIcon TnyxMainForm::GetTrayIconHandle() const {
+  return QIcon(ui_->RadioButton1->isChecked() ? ui_->Image1->source() : ui_->Image2->source());
+}
+
+bool TnyxMainForm::SetTrayIcon(int action) {
+  switch (action) {
+    case 0:
+      trayPresent_ = true;
+      return QSystemTrayIcon::isSystemTrayAvailable();
+    case 1:
+      if (!trayPresent_) return false;
+      trayIcon_.setIcon(GetTrayIconHandle());
+      trayIcon_.setToolTip(QString::fromLatin1(kMainCaption).left(127));
+      trayIcon_.show();
+      return QSystemTrayIcon::isSystemTrayAvailable();
+    case 2: {
+      const bool wasPresent = trayPresent_;
+      trayPresent_ = false;
+      trayIcon_.hide();
+      return wasPresent;
+    }
+    default:
+      return false;
+  }
+}
+
+void TnyxMainForm::CheckBox2Click() {
+  if (ui_->CheckBox2->isChecked()) {
+    SetTrayIcon(0);
+    SetTrayIcon(1);
+  } else {
+    SetTrayIcon(2);
+  }
+  ui_->Button4->setEnabled(ui_->CheckBox2->isChecked());
+}
+
+void TnyxMainForm::RadioButton1Click() {
+  if (ui_->CheckBox2->isChecked()) SetTrayIcon(1);
+}
+
+void TnyxMainForm::RadioButton2Click() {
+  if (ui_->CheckBox2->isChecked()) SetTrayIcon(1);
+}
+
+void TnyxMainForm::Button4Click() {}
+
+void TnyxMainForm::Shutdown1Click() {
+  SetTrayIcon(2);
+  close();
+}
+
+void TnyxMainForm::Memo1DblClick() {
+  ui_->Memo1->clear();
+}
+
+void TnyxMainForm::Button3Click() {
+  detection::GetBrevanInsideTag(*this, ui_->ComboBox1->currentText().toStdString());
+}
+
+void TnyxMainForm::BtnExitClick() {
+  close();
+}
+
+bool TnyxMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    Memo1DblClick();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace brevan::gui

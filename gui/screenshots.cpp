@@ -1,0 +1,90 @@
+// Renders the windows to PNG files so that anyone can look at them without a display:
+//   brevan-screenshots OUTPUT_FOLDER SCALE
+// SCALE only names the files; the display scale comes from QT_SCALE_FACTOR.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <iostream>
+
+#include "gui/main_form.h"
+#include "detection/drive_scan.h"
+#include "gui/bv_link_form.h"
+#include "gui/card_info_page.h"
+#include "gui/info_form.h"
+#include "detection/inside_detection.h"
+#include "device/tag_dump.h"
+#include "platform/sim/sim_backend.h"
+#include "ui_card_info_page.h"
+#include "ui_info_form.h"
+#include "ui_main_form.h"
+
+using namespace brevan;
+
+namespace {
+
+bool Save(QWidget& window, const QString& folder, const QString& name, const QString& scale) {
+  const QString file = QDir(folder).filePath(
+      scale == QLatin1String("1") ? name + ".png" : name + "@" + scale + "x.png");
+  const bool saved = window.grab().save(file);
+  std::cout << (saved ? "wrote " : "could not write ") << file.toStdString() << "\n";
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: brevan-screenshots OUTPUT_FOLDER SCALE\n";
+    return 2;
+  }
+  platform::sim::SimBackend sim;
+  sim.AddReader(*platform::sim::FindSimProfile("brevan"));
+  platform::SetCurrentBackend(&sim);
+
+  QApplication app(argc, argv);
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  // The identification sector the detection keeps goes beside the pictures.
+  device::SetTagDumpPath(QDir(folder).filePath("123.bin").toStdString());
+  const QString scale = QString::fromLocal8Bit(argv[2]);
+  bool ok = true;
+  {
+    gui::StartSettings settings;
+    settings.programPath = QDir::temp().filePath("brevan-inside").toStdString();
+    settings.deploy = false;
+    settings.startService = false;
+    settings.singleInstance = false;
+    settings.createPauseMs = 0;
+    gui::TnyxMainForm mainForm(settings);
+    gui::TnyxInfoForm infoForm;
+    gui::TnyxFormBvLink bvLink;
+    mainForm.AttachWindows(&infoForm, &bvLink);
+
+    for (int state : {0, 1, 3}) {
+      bvLink.ApplyResultState(static_cast<std::uint8_t>(state), nullptr);
+      ok &= Save(bvLink, folder, QStringLiteral("result_state%1").arg(state), scale);
+    }
+    bvLink.ApplyResultState(255, nullptr);
+
+    infoForm.resize(640, 640);
+    infoForm.show();
+    ok &= Save(infoForm, folder, QStringLiteral("information_window"), scale);
+    infoForm.hide();
+
+    // The engineering view after one detection on the simulated Brevan card.
+    mainForm.ShowEngineeringView();
+    platform::StringList deviceList;
+    detection::PreScanDevice(mainForm, deviceList);
+    detection::GetBrevanInsideTag(mainForm, mainForm.EdAutoDev());
+    bvLink.ApplyResultState(255, nullptr);
+    ok &= Save(mainForm, folder, QStringLiteral("engineering_view"), scale);
+    mainForm.ui().PageControl1->setCurrentIndex(2);
+    mainForm.CardPage().nyxBtnCidScanClick();
+    mainForm.CardPage().ui().nyxLbDevListCid->setCurrentRow(0);
+    mainForm.CardPage().nyxLbDevListCidClick();
+    ok &= Save(mainForm, folder, QStringLiteral("engineering_card_tab"), scale);
+    mainForm.CardPage().CloseHeldDrive();
+    mainForm.FormClose();
+  }
+  platform::SetCurrentBackend(nullptr);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+// Removes a folder with everything in it, without ever following a symbolic link.
+#pragma once
+
+#include <string>
+
+namespace brevan::shell {
+
+// Deletes the folder and its content. A link inside is removed as a link (what it points to is
+// left alone), read-only files and folders of ours are removed too, and nothing on another file
+// system is entered. A missing folder is nothing to do. Refuses a path that is itself a link or
+// not a folder. Returns true when the folder no longer exists.
+bool DeleteFolderTree(const std::string& folder);
+
+}  // namespace brevan::shell

@@ -1,0 +1,65 @@
+#include "shell/device_setup.h"
+
+#include "platform/linux/linux_backend.h"
+#include "platform/linux/udev_event_source.h"
+#include "platform/sim/sim_profile.h"
+
+namespace brevan::shell {
+
+std::unique_ptr<DeviceSetup> DeviceSetup::Create(const DeviceOptions& options, std::string* error) {
+  auto setup = std::unique_ptr<DeviceSetup>(new DeviceSetup());
+  if (options.simProfile.empty() && options.simScript.empty()) {
+    setup->backend_ = std::make_unique<platform::linux_os::LinuxBackend>();
+    return setup;
+  }
+  // The demo and scripts start from a reader without a card.
+  std::string profileName = options.simProfile.empty() ? "empty" : options.simProfile;
+  if (profileName == "demo") {
+    if (!options.simScript.empty()) {
+      if (error) *error = "--sim demo has its own scenario; give --sim-script with a profile";
+      return nullptr;
+    }
+    setup->scenario_ = platform::sim::DemoScenario();
+    profileName = "empty";
+  } else if (!options.simScript.empty()) {
+    std::string why;
+    auto scenario = platform::sim::ParseSimScenario(options.simScript, &why);
+    if (!scenario) {
+      if (error) *error = "--sim-script: " + why;
+      return nullptr;
+    }
+    setup->scenario_ = *scenario;
+  }
+  const platform::sim::SimProfile* profile = platform::sim::FindSimProfile(profileName);
+  if (!profile) {
+    if (error)
+      *error =
+          "unknown simulator profile '" + profileName + "' (brevan-inside-cli sims lists them)";
+    return nullptr;
+  }
+  auto sim = std::make_unique<platform::sim::SimBackend>();
+  setup->simDrive_ = sim->AddReader(*profile);
+  setup->sim_ = sim.get();
+  setup->backend_ = std::move(sim);
+  return setup;
+}
+
+std::string DeviceSetup::StartEvents(const EventHooks& hooks) {
+  if (sim_) {
+    for (const platform::sim::SimStep& step : scenario_.steps) {
+      hooks.addTimer(step.atMs, [this, step, onEvent = hooks.onEvent] {
+        onEvent(platform::sim::ApplySimStep(*sim_, simDrive_, step));
+      });
+    }
+    return "device events: simulator scenario of " + std::to_string(scenario_.steps.size()) +
+           " steps";
+  }
+  source_ = platform::linux_os::OpenUdevEventSource();
+  if (!source_) return "device events: none (no udev monitor); cards are found by scanning";
+  hooks.watchFd(source_->Fd(), [this, onEvent = hooks.onEvent] {
+    for (const platform::DeviceEvent& event : source_->ReadEvents()) onEvent(event);
+  });
+  return "device events: " + source_->Description();
+}
+
+}  // namespace brevan::shell

@@ -1,0 +1,52 @@
+// The devices a front end works on, chosen once at start-up from its options: the real drives
+// of this machine, or a simulated reader (with a scenario of cards coming and going), together
+// with the device events each of them sends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/device_event.h"
+#include "platform/device_event_source.h"
+#include "platform/sim/sim_backend.h"
+#include "platform/sim/sim_scenario.h"
+
+namespace brevan::shell {
+
+struct DeviceOptions {
+  std::string simProfile;  // a profile name, or "demo"; empty: real drives
+  std::string simScript;   // a scenario script for the simulated reader
+};
+
+// How a front end's main loop delivers events: it watches descriptors and runs timers.
+struct EventHooks {
+  std::function<void(int fd, std::function<void()> onReadable)> watchFd;
+  std::function<void(std::uint32_t delayMs, std::function<void()> fn)> addTimer;
+  std::function<void(const platform::DeviceEvent&)> onEvent;
+};
+
+class DeviceSetup {
+ public:
+  // Null, with the reason in `error`, for an unknown profile or a script that does not parse.
+  static std::unique_ptr<DeviceSetup> Create(const DeviceOptions& options, std::string* error);
+
+  platform::Backend& Backend() { return *backend_; }
+  bool Simulated() const { return sim_ != nullptr; }
+  platform::sim::SimBackend* Sim() { return sim_; }
+
+  // Starts the events: the real drives' monitor, or the scenario's steps on their timers.
+  // Returns a line for the trace that says where events come from.
+  std::string StartEvents(const EventHooks& hooks);
+
+ private:
+  std::unique_ptr<platform::Backend> backend_;
+  platform::sim::SimBackend* sim_ = nullptr;  // backend_ when simulated
+  std::string simDrive_;
+  platform::sim::SimScenario scenario_;
+  std::unique_ptr<platform::DeviceEventSource> source_;
+};
+
+}  // namespace brevan::shell

@@ -1,0 +1,17 @@
+#include "shell/hfunction.h"
+
+#include "shell/os_version_name.h"
+#include "shell/system_version_source.h"
+
+namespace brevan::shell {
+
+std::string GetOsVersionName() {
+  const auto registry = SystemVersionRegistry();
+  return OsVersionName(SystemVersionRecord(), *registry);
+}
+
+std::uint8_t HubRestartFlagFor(std::string_view osName) {
+  return osName.find("Microsoft Windows 7") == std::string_view::npos ? 1 : 0;
+}
+
+}  // namespace brevan::shell

@@ -1,0 +1,17 @@
+// The display name of the operating system, built from its version record.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "shell/os_version_record.h"
+
+namespace brevan::shell {
+
+// "Microsoft Windows 7, Professional Service Pack 1(Build 7601)\n" and the like. Empty without a
+// record or for an unknown platform; "0" when only the basic record was available and the
+// product type could not be read from the registry.
+std::string OsVersionName(const std::optional<OsVersionRecord>& record,
+                          const VersionRegistry& registry);
+
+}  // namespace brevan::shell

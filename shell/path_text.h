@@ -1,0 +1,31 @@
+// Small path helpers shared by the deployment step.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brevan::shell {
+
+// folder + "/" + name, without doubling a separator the folder already ends with.
+inline std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// The folder part of a path with its trailing separator ("/opt/bi/" for "/opt/bi/prog"); empty
+// for a bare name.
+inline std::string FolderOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+// The path without trailing separators ("/" stays "/"). lstat and O_NOFOLLOW look at the last
+// component only when there is no trailing "/": "link/" names whatever the link points to.
+inline std::string WithoutTrailingSlash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
+}  // namespace brevan::shell

@@ -1,0 +1,42 @@
+#include "shell/temp_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "shell/path_text.h"
+
+namespace brevan::shell {
+
+std::string UserTempFolder(const char* tmpdir, const char* xdgRuntimeDir) {
+  std::string folder = "/tmp";
+  if (tmpdir && *tmpdir) {
+    folder = tmpdir;
+  } else if (xdgRuntimeDir && *xdgRuntimeDir) {
+    folder = xdgRuntimeDir;
+  }
+  struct stat st {};
+  if (folder.front() != '/' || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string UserTempFolder() {
+  return UserTempFolder(std::getenv("TMPDIR"), std::getenv("XDG_RUNTIME_DIR"));
+}
+
+bool IsOwnFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid();
+}
+
+bool ClaimOwnFolder(const std::string& path) {
+  // Whether we made it or it was there (or was planted meanwhile), the same check decides.
+  if (::mkdir(WithoutTrailingSlash(path).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return IsOwnFolder(path);
+}
+
+}  // namespace brevan::shell

@@ -1,0 +1,22 @@
+// The user's temporary folder and the folders of ours inside it.
+#pragma once
+
+#include <string>
+
+namespace brevan::shell {
+
+// TMPDIR when set and not empty, else XDG_RUNTIME_DIR likewise, else /tmp; with a trailing "/".
+// Empty when the chosen value is not an absolute path to an existing folder (links to a folder
+// are accepted here: the user's own settings may point anywhere).
+std::string UserTempFolder(const char* tmpdir, const char* xdgRuntimeDir);
+// The same from this process's environment.
+std::string UserTempFolder();
+
+// True when `path` is a real folder (not a link) that belongs to this user.
+bool IsOwnFolder(const std::string& path);
+
+// Makes sure `path` is a folder of ours, creating it private (0700) when missing. False when it
+// is a link, not a folder, belongs to someone else, or cannot be created.
+bool ClaimOwnFolder(const std::string& path);
+
+}  // namespace brevan::shell

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "shell/delete_folder_tree.h"
+#include "shell/find_tagged_program_file.h"
+#include "shell/version_info.h"
+#include "deploy_fixture.h"
+#include "elf_fixture.h"
+
+namespace brevan::shell {
+namespace {
+
+using testing::PathExists;
+
+class DeleteFolderTreeTest : public ::testing::Test {
+ protected:
+  testing::ScratchFolder scratch;
+  std::string tree = scratch / "tree";
+  std::string outside = scratch / "outside";
+
+  void SetUp() override {
+    ::mkdir(tree.c_str(), 0700);
+    ::mkdir(outside.c_str(), 0700);
+    testing::WriteText(outside + "/keep.txt", "keep");
+  }
+};
+
+TEST_F(DeleteFolderTreeTest, RemovesNestedTreeWithReadOnlyFilesAndFolders) {
+  ::mkdir((tree + "/a").c_str(), 0700);
+  ::mkdir((tree + "/a/b").c_str(), 0700);
+  testing::WriteText(tree + "/top.bin", "x");
+  testing::WriteText(tree + "/a/b/deep.bin", "y");
+  ::chmod((tree + "/top.bin").c_str(), 0400);
+  ::chmod((tree + "/a/b/deep.bin").c_str(), 0400);
+  ::chmod((tree + "/a/b").c_str(), 0500);
+  ::chmod((tree + "/a").c_str(), 0500);
+  EXPECT_TRUE(DeleteFolderTree(tree));
+  EXPECT_FALSE(PathExists(tree));
+}
+
+TEST_F(DeleteFolderTreeTest, PlantedLinksAreRemovedButNotFollowed) {
+  ASSERT_EQ(::symlink(outside.c_str(), (tree + "/to-folder").c_str()), 0);
+  ASSERT_EQ(::symlink((outside + "/keep.txt").c_str(), (tree + "/to-file").c_str()), 0);
+  // A loop: a link inside the tree pointing back at the tree itself.
+  ASSERT_EQ(::symlink(tree.c_str(), (tree + "/loop").c_str()), 0);
+  EXPECT_TRUE(DeleteFolderTree(tree));
+  EXPECT_FALSE(PathExists(tree));
+  EXPECT_TRUE(PathExists(outside + "/keep.txt"));
+}
+
+TEST_F(DeleteFolderTreeTest, MissingFolderIsNothingToDo) {
+  EXPECT_TRUE(DeleteFolderTree(scratch / "never-there"));
+}
+
+TEST_F(DeleteFolderTreeTest, RefusesAPathThatIsALinkOrAFile) {
+  const std::string link = scratch / "link";
+  ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(DeleteFolderTree(link));
+  EXPECT_FALSE(DeleteFolderTree(link + "/"));  // a trailing slash would resolve the link
+  EXPECT_TRUE(PathExists(outside + "/keep.txt"));
+  EXPECT_FALSE(DeleteFolderTree(outside + "/keep.txt"));
+  EXPECT_TRUE(PathExists(outside + "/keep.txt"));
+}
+
+class FindTaggedProgramFileTest : public ::testing::Test {
+ protected:
+  testing::ScratchFolder scratch;
+  std::string folder = scratch / "app";
+
+  void SetUp() override { ::mkdir(folder.c_str(), 0700); }
+
+  void Tagged(const std::string& path) {
+    testing::WriteFile(
+        path, testing::BuildElf({true, false, ".brevan_version", EncodeVersionInfo(kOwnVersion)}));
+  }
+};
+
+TEST_F(FindTaggedProgramFileTest, FindsTheTaggedFileWhateverItsName) {
+  testing::WriteText(folder + "/readme.txt", "Brevan_Inside_D020");
+  testing::WriteFile(folder + "/other", testing::BuildElf({}));
+  Tagged(folder + "/renamed-program");
+  EXPECT_EQ(FindTaggedProgramFile(folder), "renamed-program");
+}
+
+TEST_F(FindTaggedProgramFileTest, NothingTaggedGivesEmptyName) {
+  testing::WriteText(folder + "/a", "a");
+  EXPECT_EQ(FindTaggedProgramFile(folder), "");
+  EXPECT_EQ(FindTaggedProgramFile(scratch / "missing"), "");
+}
+
+TEST_F(FindTaggedProgramFileTest, LastMatchWinsAndKeepsOnlyTheBareName) {
+  Tagged(folder + "/brevan-inside");
+  ::mkdir((folder + "/zz-backup").c_str(), 0700);
+  Tagged(folder + "/zz-backup/old-copy");
+  // Searched after the program file, so the copy in the subfolder is what is found.
+  EXPECT_EQ(FindTaggedProgramFile(folder), "old-copy");
+}
+
+TEST_F(FindTaggedProgramFileTest, LinksAreNotFollowed) {
+  const std::string elsewhere = scratch / "elsewhere";
+  ::mkdir(elsewhere.c_str(), 0700);
+  Tagged(elsewhere + "/planted");
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (folder + "/dir-link").c_str()), 0);
+  ASSERT_EQ(::symlink((elsewhere + "/planted").c_str(), (folder + "/file-link").c_str()), 0);
+  ASSERT_EQ(::symlink(folder.c_str(), (folder + "/loop").c_str()), 0);
+  EXPECT_EQ(FindTaggedProgramFile(folder), "");
+  Tagged(folder + "/brevan-inside");
+  EXPECT_EQ(FindTaggedProgramFile(folder), "brevan-inside");
+}
+
+}  // namespace
+}  // namespace brevan::shell

@@ -1,0 +1,169 @@
+#include "shell/prepare_temp_copy.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/temp_folder.h"
+#include "shell/version_info.h"
+#include "deploy_fixture.h"
+#include "elf_fixture.h"
+
+namespace brevan::shell {
+namespace {
+
+using testing::PathExists;
+
+struct TempCase {
+  const char* tmpdir;
+  const char* xdg;
+  const char* expected;  // "" means the lookup fails
+};
+
+TEST(UserTempFolderTest, TmpdirThenXdgRuntimeDirThenTmp) {
+  testing::ScratchFolder a;
+  testing::ScratchFolder b;
+  const std::string aSlash = a.path() + "/";
+  const std::string bSlash = b.path() + "/";
+  const TempCase cases[] = {
+      {a.path().c_str(), b.path().c_str(), aSlash.c_str()},
+      {aSlash.c_str(), nullptr, aSlash.c_str()},
+      {"", b.path().c_str(), bSlash.c_str()},
+      {nullptr, b.path().c_str(), bSlash.c_str()},
+      {nullptr, nullptr, "/tmp/"},
+      {"", "", "/tmp/"},
+      {"/no/such/folder", b.path().c_str(), ""},
+      {"relative/tmp", nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UserTempFolder(c.tmpdir, c.xdg), c.expected)
+        << (c.tmpdir ? c.tmpdir : "(unset)") << " / " << (c.xdg ? c.xdg : "(unset)");
+  }
+}
+
+TEST(ClaimOwnFolderTest, CreatesPrivateFolderAndRefusesLinksAndForeignFolders) {
+  testing::ScratchFolder scratch;
+  const std::string mine = scratch / "mine";
+  ASSERT_TRUE(ClaimOwnFolder(mine));
+  struct stat st {};
+  ASSERT_EQ(::stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(ClaimOwnFolder(mine)) << "an existing folder of ours is fine";
+
+  const std::string link = scratch / "link";
+  ASSERT_EQ(::symlink(mine.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(ClaimOwnFolder(link));
+  testing::WriteText(scratch / "file", "x");
+  EXPECT_FALSE(ClaimOwnFolder(scratch / "file"));
+}
+
+// Runs PrepareTempCopy with the temporary folder pointed at a scratch folder and records what it
+// asks of the application.
+class PrepareTempCopyTest : public ::testing::Test {
+ protected:
+  testing::ScratchFolder scratch;
+  std::string temp = scratch / "tmp";
+  std::string working = temp + "/ZIDI/";
+  testing::ScopedEnv tmpdir{"TMPDIR", temp.c_str()};
+  int endRequests = 0;
+  std::vector<std::string> messages;
+
+  void SetUp() override { ::mkdir(temp.c_str(), 0700); }
+
+  TempCopyResult Run(const std::string& programPath) {
+    return PrepareTempCopy({programPath,
+                            {"--sim", "brevan"},
+                            [this] { ++endRequests; },
+                            [this](const std::string& text, const std::string& caption) {
+                              messages.push_back(caption + ": " + text);
+                            }});
+  }
+
+  std::string TaggedProgram(const std::string& folder, const std::string& name) {
+    ::mkdir(folder.c_str(), 0700);
+    testing::WriteFile(folder + "/" + name, testing::BuildElf({true, false, ".brevan_version",
+                                                               EncodeVersionInfo(kOwnVersion)}));
+    return folder + "/" + name;
+  }
+};
+
+TEST_F(PrepareTempCopyTest, NoTemporaryFolderShowsTheMessageAndEnds) {
+  testing::ScopedEnv broken("TMPDIR", (scratch / "gone").c_str());
+  testing::TraceRecorder trace;
+  const auto result = Run(TaggedProgram(scratch / "app", "prog"));
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kTempFolderError);
+  EXPECT_EQ(messages, std::vector<std::string>{"ERROR: Get Temp Path Error!!"});
+  EXPECT_EQ(endRequests, 1);
+  EXPECT_TRUE(trace.lines.empty());
+}
+
+TEST_F(PrepareTempCopyTest, MarkerInProgramFolderRunsInPlaceAndTouchesNothing) {
+  testing::TraceRecorder trace;
+  const auto result = Run(TaggedProgram(scratch / "card-ZIDI-folder", "prog"));
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kRunHere);
+  EXPECT_EQ(result.workingFolder, working);
+  EXPECT_EQ(result.sysFolder, working + "sys/");
+  EXPECT_FALSE(result.sysFolderIsOurs);
+  EXPECT_FALSE(PathExists(working));
+  EXPECT_EQ(endRequests, 0);
+  EXPECT_EQ(trace.lines, std::vector<std::string>{"same dir."});
+}
+
+// The fixture program is a bare ELF shell the system cannot execute, so this also shows what
+// happens when the copy cannot be started: this process keeps running instead of ending.
+TEST_F(PrepareTempCopyTest, LowerCaseMarkerIsNotTheWorkingFolderAndFailedStartRunsHere) {
+  testing::TraceRecorder trace;
+  const auto result = Run(TaggedProgram(scratch / "zidi", "prog"));
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kStartFailed);
+  EXPECT_TRUE(trace.Saw("not same dir."));
+  EXPECT_TRUE(trace.Saw("copy file:1"));
+  EXPECT_EQ(testing::ReadFile(working + "prog"), testing::ReadFile(scratch / "zidi/prog"));
+  EXPECT_TRUE(result.sysFolderIsOurs);
+  EXPECT_EQ(endRequests, 0);
+}
+
+TEST_F(PrepareTempCopyTest, StaleWorkingFolderIsRebuiltAndNothingToStartRunsHere) {
+  ::mkdir(working.c_str(), 0700);
+  ::mkdir((working + "sys").c_str(), 0700);
+  testing::WriteText(working + "stale.txt", "old");
+  testing::WriteText(working + "sys/pass.wav", "old");
+  ::mkdir((scratch / "app").c_str(), 0700);
+  testing::WriteText(scratch / "app/prog", "not ours");
+  testing::TraceRecorder trace;
+  const auto result = Run(scratch / "app/prog");
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kNothingToStart);
+  EXPECT_TRUE(result.sysFolderIsOurs);
+  EXPECT_FALSE(PathExists(working + "stale.txt"));
+  EXPECT_FALSE(PathExists(working + "sys/pass.wav"));
+  EXPECT_TRUE(PathExists(working + "sys"));
+  EXPECT_TRUE(trace.Saw("copy file:0"));
+  EXPECT_EQ(endRequests, 0) << "with nothing started, this process must keep running";
+}
+
+TEST_F(PrepareTempCopyTest, WorkingFolderThatIsALinkIsLeftAlone) {
+  const std::string elsewhere = scratch / "elsewhere";
+  ::mkdir(elsewhere.c_str(), 0700);
+  testing::WriteText(elsewhere + "/keep.txt", "keep");
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (temp + "/ZIDI").c_str()), 0);
+  const auto result = Run(TaggedProgram(scratch / "app", "prog"));
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kForeignFolder);
+  EXPECT_FALSE(result.sysFolderIsOurs);
+  EXPECT_TRUE(PathExists(elsewhere + "/keep.txt"));
+  EXPECT_FALSE(PathExists(elsewhere + "/prog"));
+  EXPECT_EQ(endRequests, 0);
+}
+
+TEST_F(PrepareTempCopyTest, WorkingFolderOfAnotherUserIsReportedAndLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "handing a folder to another user needs root";
+  ::mkdir(working.c_str(), 0755);
+  testing::WriteText(working + "theirs.txt", "theirs");
+  ASSERT_EQ(::chown(working.c_str(), 65534, 65534), 0);
+  testing::TraceRecorder trace;
+  const auto result = Run(TaggedProgram(scratch / "app", "prog"));
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kForeignFolder);
+  EXPECT_TRUE(PathExists(working + "theirs.txt"));
+  EXPECT_FALSE(PathExists(working + "prog"));
+  EXPECT_TRUE(trace.Saw("not our folder, left alone: " + working));
+  EXPECT_EQ(endRequests, 0);
+}
+
+}  // namespace
+}  // namespace brevan::shell
