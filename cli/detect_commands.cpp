@@ -34,7 +34,7 @@ void RunDetect(CliContext& ctx) {
   std::string drive = ctx.drive;
   if (drive.empty()) {
     platform::StringList deviceList;
-    if (detection::PreScanDevice(host, deviceList) == 0) {
+    if (detection::PreScanDevice(host.fields, deviceList) == 0) {
       ctx.Emit({{"drive", nullptr},
                 {"state", nullptr},
                 {"verdict", "no card"},
@@ -44,12 +44,12 @@ void RunDetect(CliContext& ctx) {
       ctx.exitCode = kExitNoCard;
       return;
     }
-    drive = host.EdAutoDev();
+    drive = host.fields.edAutoDev;
   } else if (!CheckDriveName(ctx, drive)) {
     return;
   }
   detection::DetectionReport report;
-  detection::GetBrevanInsideTag(host, drive, &report);
+  detection::GetBrevanInsideTag(host.fields, drive, &report);
 
   std::string verdict;
   json state = nullptr;
@@ -84,13 +84,13 @@ void RunDetect(CliContext& ctx) {
   text << drive << ": " << verdict;
   if (report.outcome == DetectionOutcome::kReaderIsMakers) text << " (the reader's controller)";
   if (!index.is_null()) text << " (controller index " << int{report.index} << ")";
-  if (!host.EdAutoCap().empty()) text << ", " << host.EdAutoCap();
+  if (!host.fields.edAutoCap.empty()) text << ", " << host.fields.edAutoCap;
   text << "\n";
   ctx.Emit({{"drive", drive},
             {"state", state},
             {"verdict", verdict},
             {"index", index},
-            {"capacityText", host.EdAutoCap()}},
+            {"capacityText", host.fields.edAutoCap}},
            text.str());
 }
 
@@ -126,7 +126,7 @@ void RunWatch(CliContext& ctx, double forSeconds) {
     // A stop cuts the sequence's pauses short; a verdict reached that way is not reported.
     if (loop.QuitRequested()) return;
     const std::string time = Timestamp();
-    const std::string drive = host.EdAutoDev();
+    const std::string drive = host.fields.edAutoDev;
     ctx.Emit({{"time", time},
               {"state", state},
               {"verdict", detection::ResultStateName(state)},
@@ -145,7 +145,7 @@ void RunWatch(CliContext& ctx, double forSeconds) {
     loop.AddTimer(static_cast<std::uint32_t>(forSeconds * 1000), [&loop] { loop.Quit(); });
   }
   {
-    detection::nyxThreadCtrlService service(true, host, shared, deviceList, loop);
+    detection::nyxThreadCtrlService service(true, host.fields, shared, deviceList, loop);
     service.Resume();
     loop.Run();
     // The thread may be waiting for a step: closing the loop releases it, then it is joined

@@ -7,8 +7,6 @@
 
 namespace brevan::detection {
 
-using namespace detection;
-
 nyxThreadCtrlService::nyxThreadCtrlService(bool createSuspended, DetectionHost& mainForm,
                                            DetectShared& shared, platform::StringList& deviceList,
                                            platform::MainLoop& mainLoop,
@@ -57,8 +55,10 @@ void nyxThreadCtrlService::RunPass() {
   }
   switch (shared_.detectState.load()) {
     case kDetectScan:
-      mainLoop_.RunAndWait(
-          [this] { scanResult_ = PreScanDevice(mainForm_, deviceList_) != 0 ? 1 : 0; });
+      mainLoop_.RunAndWait([this] {
+        scanResult_ = PreScanDevice(mainForm_, deviceList_) != 0 ? 1 : 0;
+        mainForm_.ShowFields();
+      });
       if (scanResult_ == 1) {
         shared_.SetState(kDetectIdentify);
         cardFound_ = 1;
@@ -68,12 +68,17 @@ void nyxThreadCtrlService::RunPass() {
       }
       break;
     case kDetectIdentify:
-      mainLoop_.RunAndWait([this] { GetBrevanInsideTag(mainForm_, mainForm_.EdAutoDev()); });
+      mainLoop_.RunAndWait([this] {
+        GetBrevanInsideTag(mainForm_, mainForm_.edAutoDev);
+        mainForm_.ShowFields();
+      });
       shared_.SetState(kDetectWatch);
       break;
     case kDetectWatch:
-      mainLoop_.RunAndWait(
-          [this] { mediaResult_ = CheckMediaExsit(mainForm_, mainForm_.EdAutoDev()) ? 1 : 0; });
+      mainLoop_.RunAndWait([this] {
+        mediaResult_ = CheckMediaExsit(mainForm_, mainForm_.edAutoDev) ? 1 : 0;
+        mainForm_.ShowFields();
+      });
       if (mediaResult_ == 1) {
         shared_.SetState(cardFound_ == 1 ? kDetectWatch : kDetectScan);
       } else {

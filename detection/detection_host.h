@@ -1,9 +1,10 @@
-// The main window as the detection steps see it: the fields they read and write, its log memo,
-// its own device access object and the switch of the result window. The desktop main window
-// and the headless front end each implement it. Every call happens on the main thread.
+// The main window as the detection steps see it: the fields they hand from step to step, its log
+// memo, its own device access object, and the two ways a front end learns what happened: the
+// result window's state and "the fields changed, show them". Every use is on the main thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "detection/result_state.h"
@@ -12,32 +13,34 @@
 
 namespace brevan::detection {
 
-class DetectionHost {
- public:
-  virtual ~DetectionHost() = default;
-
-  // `EdAutoDev`: the current drive, handed from step to step. Whatever a window shows, the
-  // text read back is the name as it was set.
-  virtual std::string EdAutoDev() const = 0;
-  virtual void SetEdAutoDev(const std::string& text) = 0;
+struct DetectionHost {
+  // `EdAutoDev`: the current drive, handed from step to step exactly as it was set (a window
+  // may show it otherwise; the next step reads this).
+  std::string edAutoDev;
   // `EdAutoCap`: capacity text or "No Media" beside the drive field.
-  virtual std::string EdAutoCap() const = 0;
-  virtual void SetEdAutoCap(const std::string& text) = 0;
+  std::string edAutoCap;
   // `nyxEdAutoCap` and the caption of `nyxLbAutoCap` on the card page.
-  virtual std::string NyxEdAutoCap() const = 0;
-  virtual void SetNyxEdAutoCap(const std::string& text) = 0;
-  virtual void SetNyxLbAutoCapCaption(const std::string& caption) = 0;
+  std::string nyxEdAutoCap;
+  std::string nyxLbAutoCapCaption;
   // `detectedCapacity`: last block number of the current drive, 0 when not read.
-  virtual std::uint32_t DetectedCapacity() const = 0;
-  virtual void SetDetectedCapacity(std::uint32_t lastLba) = 0;
+  std::uint32_t detectedCapacity = 0;
 
-  // The log memo `Memo1` (may be null).
-  virtual platform::Memo* Memo1() = 0;
+  // The log memo `Memo1`; null: the lines go to the trace only.
+  platform::Memo* memo1 = nullptr;
   // The main window's own device access object, used for the reader identity query.
-  virtual device::MpProcessCtrlSys& OwnDevice() = 0;
+  device::MpProcessCtrlSys* ownDevice = nullptr;
 
   // Switches the result window; any value other than 0, 1, 2, 3 and 255 changes nothing.
-  virtual void ShowResultState(ResultState state) = 0;
+  std::function<void(ResultState)> showResultState;
+  // Called once a step has run, so a window shows the fields as they now are.
+  std::function<void()> showFields;
+
+  void ShowResultState(ResultState state) const {
+    if (showResultState) showResultState(state);
+  }
+  void ShowFields() const {
+    if (showFields) showFields();
+  }
 };
 
 }  // namespace brevan::detection

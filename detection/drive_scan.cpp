@@ -15,7 +15,7 @@ int PreScanDevice(DetectionHost& host, platform::StringList& deviceList) {
   device::MpProcessCtrlSys device;  // no memo: its messages go to the trace only
   std::vector<std::string> drives;
   device.ListRemovableDrives(drives);
-  host.SetEdAutoDev("");
+  host.edAutoDev = "";
   for (const std::string& drive : drives) {
     platform::DriveHandle handle = platform::kEmptyHandle;
     if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
@@ -24,7 +24,7 @@ int PreScanDevice(DetectionHost& host, platform::StringList& deviceList) {
       continue;
     }
     SendTrace("USB: " + drive);
-    host.SetEdAutoDev(drive);
+    host.edAutoDev = drive;
     std::uint32_t lastLba = 0;
     std::uint32_t blockLength = 0;
     if (!device.ReadCapacity(handle, lastLba, blockLength)) {
@@ -34,7 +34,7 @@ int PreScanDevice(DetectionHost& host, platform::StringList& deviceList) {
     host.ShowResultState(kResultRunning);
     SendTrace("Have Card: " + drive);
     deviceList.Add(drive);
-    host.SetEdAutoDev(drive);
+    host.edAutoDev = drive;
     device.CloseDrive(handle);
     return static_cast<int>(deviceList.Count());
   }
@@ -44,23 +44,23 @@ int PreScanDevice(DetectionHost& host, platform::StringList& deviceList) {
 bool CheckMediaExsit(DetectionHost& host, const std::string& drive) {
   if (drive.empty()) {
     SendTrace("No Device");
-    host.SetEdAutoDev("");
-    host.SetEdAutoCap("");
+    host.edAutoDev = "";
+    host.edAutoCap = "";
     return false;
   }
   SendTrace("CheckMediaExsit");
   device::MpProcessCtrlSys device;
   platform::DriveHandle handle = platform::kEmptyHandle;
   if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
-    host.SetEdAutoDev("");
-    host.SetEdAutoCap("");
+    host.edAutoDev = "";
+    host.edAutoCap = "";
     device.CloseDrive(handle);
     return false;
   }
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
   const bool media = device.ReadCapacity(handle, lastLba, blockLength);
-  host.SetEdAutoCap(media ? device::CommonFunction::CapacityText(lastLba) : "No Media");
+  host.edAutoCap = media ? device::CommonFunction::CapacityText(lastLba) : "No Media";
   device.CloseDrive(handle);
   return media;
 }

@@ -19,11 +19,12 @@ bool IsSecondBrand(std::uint8_t index) {
 }  // namespace
 
 bool DetectUsb(DetectionHost& host, platform::DriveHandle handle) {
+  if (!host.ownDevice) return false;
   std::vector<std::uint8_t> reply(device::kReplyBufferSize, 0);
   const auto cdb = device::VendorQueryCdb();
   const bool sent =
-      host.OwnDevice().AccessByCdb(handle, cdb.data(), reply.data(), device::kVendorQueryLength,
-                                   device::kDataIn, device::kVendorQueryTimeout);
+      host.ownDevice->AccessByCdb(handle, cdb.data(), reply.data(), device::kVendorQueryLength,
+                                  device::kDataIn, device::kVendorQueryTimeout);
   return sent && device::IsMakersReaderReply(reply.data());
 }
 
@@ -33,7 +34,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   out = DetectionReport{};
 
   device::MpProcessCtrlSys device;
-  device.SetMemoAndFlags(host.Memo1(), 0);
+  device.SetMemoAndFlags(host.memo1, 0);
   SendTrace("GetBrevanInsideTag");
 
   platform::DriveHandle handle = platform::kEmptyHandle;
@@ -52,29 +53,29 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
   if (!device.ReadCapacity(handle, lastLba, blockLength)) {
-    host.SetDetectedCapacity(0);
-    host.SetEdAutoCap("No Media");
+    host.detectedCapacity = 0;
+    host.edAutoCap = "No Media";
     host.ShowResultState(kResultHidden);
     device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kNoCapacity;
     return false;
   }
-  host.SetDetectedCapacity(lastLba);
+  host.detectedCapacity = lastLba;
 
   SendTrace("2");
   device.SetAddressingUnit(lastLba);
   SendTrace("3");
   const std::string capacityText = device::CommonFunction::CapacityText(lastLba);
-  host.SetEdAutoCap(capacityText);
-  host.SetNyxEdAutoCap(capacityText);
+  host.edAutoCap = capacityText;
+  host.nyxEdAutoCap = capacityText;
   // A reader of one make reports this capacity when it holds no card.
-  if (host.NyxEdAutoCap() == "121 MB") {
-    host.SetNyxEdAutoCap("No Media");
+  if (host.nyxEdAutoCap == "121 MB") {
+    host.nyxEdAutoCap = "No Media";
     device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kEmptyReader;
     return false;
   }
-  host.SetNyxLbAutoCapCaption("Capacity: ");
+  host.nyxLbAutoCapCaption = "Capacity: ";
 
   SendTrace("Detect_USB");
   if (DetectUsb(host, handle)) {
@@ -103,7 +104,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   }
 
   std::uint8_t index = 0;
-  out.tagResult = device.ReadInsideTag(handle, host.DetectedCapacity(), index);
+  out.tagResult = device.ReadInsideTag(handle, host.detectedCapacity, index);
   out.index = index;
   if (out.tagResult != device::kTagIdentified) {
     host.ShowResultState(kResultNotBrevan);

@@ -8,14 +8,14 @@
 #include <QThread>
 
 #include "detection/ctrl_service_thread.h"
-#include "shell/prepare_temp_copy.h"
-#include "shell/hfunction.h"
 #include "detection/device_change.h"
+#include "detection/inside_detection.h"
 #include "gui/bv_link_form.h"
 #include "gui/card_info_page.h"
 #include "gui/info_form.h"
-#include "detection/inside_detection.h"
 #include "platform/trace.h"
+#include "shell/hfunction.h"
+#include "shell/prepare_temp_copy.h"
 #include "ui_main_form.h"
 
 namespace brevan::gui {
@@ -40,6 +40,10 @@ TnyxMainForm::TnyxMainForm(StartSettings settings, QWidget* parent)
       passSound_(MakeSoundEffectPlayer()) {
   ui_->setupUi(this);
   memo1_.Attach(ui_->Memo1);
+  detection_.memo1 = &memo1_;
+  detection_.ownDevice = &device_;
+  detection_.showResultState = [this](detection::ResultState state) { ShowResultState(state); };
+  detection_.showFields = [this] { ShowDetectionFields(); };
   DesignedState();
   platform::SetCurrentMainLoop(&mainLoop_);
   FormCreate();
@@ -102,10 +106,10 @@ void TnyxMainForm::FormCreate() {
   if (settings_.deploy) {
     const shell::TempCopyResult copy =
         shell::PrepareTempCopy({settings_.programPath, settings_.options, [this] { RequestEnd(); },
-                                 [this](const std::string& text, const std::string& caption) {
-                                   QMessageBox::critical(this, QString::fromStdString(caption),
-                                                         QString::fromStdString(text));
-                                 }});
+                                [this](const std::string& text, const std::string& caption) {
+                                  QMessageBox::critical(this, QString::fromStdString(caption),
+                                                        QString::fromStdString(text));
+                                }});
     sysFolder_ = copy.sysFolder;
     sysFolderIsOurs_ = copy.sysFolderIsOurs;
   } else {
@@ -130,7 +134,7 @@ void TnyxMainForm::FormCreate() {
   // simply does nothing.
   hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape);
 
-  detectedCapacity_ = 0;
+  detection_.detectedCapacity = 0;
   cardPage_->ResetForStart();
   ui_->PageControl1->setTabVisible(0, true);
   programFolder_ = FolderOf(settings_.programPath);
@@ -139,8 +143,8 @@ void TnyxMainForm::FormCreate() {
   ui_->PageControl1->setTabVisible(2, false);
 
   if (settings_.startService) {
-    service_ = std::make_unique<detection::nyxThreadCtrlService>(true, *this, *detectShared_,
-                                                           *deviceList_, mainLoop_);
+    service_ = std::make_unique<detection::nyxThreadCtrlService>(true, detection_, *detectShared_,
+                                                                 *deviceList_, mainLoop_);
     service_->Resume();
   }
 
@@ -243,30 +247,14 @@ void TnyxMainForm::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
-void TnyxMainForm::SetEdAutoDev(const std::string& text) {
-  edAutoDev_ = text;
-  // Shown in upper case; the name read back stays as it was set.
-  ui_->EdAutoDev->setText(QString::fromStdString(text).toUpper());
-}
-
-std::string TnyxMainForm::EdAutoCap() const {
-  return ui_->EdAutoCap->text().toStdString();
-}
-
-void TnyxMainForm::SetEdAutoCap(const std::string& text) {
-  ui_->EdAutoCap->setText(QString::fromStdString(text));
-}
-
-std::string TnyxMainForm::NyxEdAutoCap() const {
-  return ui_->nyxEdAutoCap->text().toStdString();
-}
-
-void TnyxMainForm::SetNyxEdAutoCap(const std::string& text) {
-  ui_->nyxEdAutoCap->setText(QString::fromStdString(text));
-}
-
-void TnyxMainForm::SetNyxLbAutoCapCaption(const std::string& caption) {
-  ui_->nyxLbAutoCap->setText(QString::fromStdString(caption));
+void TnyxMainForm::ShowDetectionFields() {
+  ui_->EdAutoDev->setText(QString::fromStdString(detection_.edAutoDev).toUpper());
+  ui_->EdAutoCap->setText(QString::fromStdString(detection_.edAutoCap));
+  ui_->nyxEdAutoCap->setText(QString::fromStdString(detection_.nyxEdAutoCap));
+  // The designed caption stays until identification gives its own.
+  if (!detection_.nyxLbAutoCapCaption.empty()) {
+    ui_->nyxLbAutoCap->setText(QString::fromStdString(detection_.nyxLbAutoCapCaption));
+  }
 }
 
 void TnyxMainForm::ShowResultState(detection::ResultState state) {
@@ -369,7 +357,8 @@ void TnyxMainForm::Memo1DblClick() {
 }
 
 void TnyxMainForm::Button3Click() {
-  detection::GetBrevanInsideTag(*this, ui_->ComboBox1->currentText().toStdString());
+  detection::GetBrevanInsideTag(detection_, ui_->ComboBox1->currentText().toStdString());
+  ShowDetectionFields();
 }
 
 void TnyxMainForm::BtnExitClick() {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "detection/detect_shared.h"
+#include "detection/detection_host.h"
+#include "device/mp_process_ctrl_sys.h"
 #include "gui/global_hot_key.h"
 #include "gui/pass_sound.h"
 #include "gui/qt_main_loop.h"
 #include "gui/single_instance.h"
 #include "gui/widget_memo.h"
-#include "detection/detect_shared.h"
-#include "detection/detection_host.h"
-#include "device/mp_process_ctrl_sys.h"
 #include "platform/device_event.h"
 #include "platform/string_list.h"
 
@@ -58,7 +58,7 @@ struct StartSettings {
   std::uint32_t createPauseMs = 1000;
 };
 
-class TnyxMainForm : public QWidget, public detection::DetectionHost {
+class TnyxMainForm : public QWidget {
   Q_OBJECT
 
  public:
@@ -74,19 +74,12 @@ class TnyxMainForm : public QWidget, public detection::DetectionHost {
   // application to end; the window is then never shown.
   bool EndRequested() const { return endRequested_; }
 
-  // DetectionHost
-  std::string EdAutoDev() const override { return edAutoDev_; }
-  void SetEdAutoDev(const std::string& text) override;
-  std::string EdAutoCap() const override;
-  void SetEdAutoCap(const std::string& text) override;
-  std::string NyxEdAutoCap() const override;
-  void SetNyxEdAutoCap(const std::string& text) override;
-  void SetNyxLbAutoCapCaption(const std::string& caption) override;
-  std::uint32_t DetectedCapacity() const override { return detectedCapacity_; }
-  void SetDetectedCapacity(std::uint32_t lastLba) override { detectedCapacity_ = lastLba; }
-  platform::Memo* Memo1() override { return &memo1_; }
-  device::MpProcessCtrlSys& OwnDevice() override { return device_; }
-  void ShowResultState(detection::ResultState state) override;
+  // The detection fields the steps hand to each other, shown in this window's fields.
+  detection::DetectionHost& Detection() { return detection_; }
+  // Shows the result state in the result window (the one call of the detection host).
+  void ShowResultState(detection::ResultState state);
+  // Shows the detection fields in this window (the drive in upper case; the name itself stays).
+  void ShowDetectionFields();
 
   // Lifecycle.
   void FormCreate();
@@ -147,10 +140,8 @@ class TnyxMainForm : public QWidget, public detection::DetectionHost {
   std::unique_ptr<Ui::TnyxMainForm> ui_;
   std::string sysFolder_;
   bool sysFolderIsOurs_ = false;
-  std::uint32_t detectedCapacity_ = 0;
   device::MpProcessCtrlSys device_;
-  device::CommonFunction utility_;
-  std::string edAutoDev_;
+  detection::DetectionHost detection_;
   std::string programFolder_;
   std::uint8_t hubRestartFlag_ = 1;
   int tickCount_ = 0;
@@ -172,7 +163,7 @@ class TnyxMainForm : public QWidget, public detection::DetectionHost {
   QTimer timerAuto_;
   QSystemTrayIcon trayIcon_;
   bool trayPresent_ = false;
-  QMenu* popupMenu1_ = nullptr;              // owned by this window
+  QMenu* popupMenu1_ = nullptr;            // owned by this window
   gui::CardInfoPage* cardPage_ = nullptr;  // owned by TabSheet3
   QPointer<gui::TnyxInfoForm> infoForm_;
   QPointer<gui::TnyxFormBvLink> bvLinkForm_;

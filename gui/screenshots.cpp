@@ -6,13 +6,13 @@
 #include <QPixmap>
 #include <iostream>
 
-#include "gui/main_form.h"
 #include "detection/drive_scan.h"
+#include "detection/inside_detection.h"
+#include "device/tag_dump.h"
 #include "gui/bv_link_form.h"
 #include "gui/card_info_page.h"
 #include "gui/info_form.h"
-#include "detection/inside_detection.h"
-#include "device/tag_dump.h"
+#include "gui/main_form.h"
 #include "platform/sim/sim_backend.h"
 #include "ui_card_info_page.h"
 #include "ui_info_form.h"
@@ -73,8 +73,10 @@ int main(int argc, char** argv) {
     // The engineering view after one detection on the simulated Brevan card.
     mainForm.ShowEngineeringView();
     platform::StringList deviceList;
-    detection::PreScanDevice(mainForm, deviceList);
-    detection::GetBrevanInsideTag(mainForm, mainForm.EdAutoDev());
+    detection::DetectionHost& fields = mainForm.Detection();
+    detection::PreScanDevice(fields, deviceList);
+    detection::GetBrevanInsideTag(fields, fields.edAutoDev);
+    fields.ShowFields();
     bvLink.ApplyResultState(255, nullptr);
     ok &= Save(mainForm, folder, QStringLiteral("engineering_view"), scale);
     mainForm.ui().PageControl1->setCurrentIndex(2);

@@ -8,9 +8,10 @@
 #include <QTest>
 #include <thread>
 
-#include "gui/widget_memo.h"
 #include "detection/detect_shared.h"
+#include "detection/drive_scan.h"
 #include "gui/picture_box.h"
+#include "gui/widget_memo.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui_bv_link_form.h"
 #include "ui_main_form.h"
@@ -120,16 +121,19 @@ TEST_F(MainFormTest, HotKeyClosesTheResultWindowOnlyForItsIdentifier) {
   EXPECT_FALSE(bvLink->isVisible());
 }
 
-TEST_F(MainFormTest, DriveFieldShowsUpperCaseButReadsBackTheNameAsSet) {
-  form->SetEdAutoDev("sdb");
-  EXPECT_EQ(ui().EdAutoDev->text(), "SDB");
-  EXPECT_EQ(form->EdAutoDev(), "sdb");
-  form->SetEdAutoCap("No Media");
-  form->SetNyxEdAutoCap("121 MB");
-  form->SetNyxLbAutoCapCaption("Capacity: ");
-  EXPECT_EQ(form->EdAutoCap(), "No Media");
-  EXPECT_EQ(form->NyxEdAutoCap(), "121 MB");
-  EXPECT_EQ(ui().nyxLbAutoCap->text(), "Capacity: ");
+TEST_F(MainFormTest, DriveFieldShowsUpperCaseButTheNextStepReadsTheNameAsSet) {
+  const std::string drive = Add("plain");
+  detection::DetectionHost& fields = form->Detection();
+  platform::StringList deviceList;
+  ASSERT_EQ(detection::PreScanDevice(fields, deviceList), 1);
+  fields.ShowFields();
+  EXPECT_EQ(ui().EdAutoDev->text(), QString::fromStdString(drive).toUpper());
+  EXPECT_EQ(fields.edAutoDev, drive);
+  // The watch step opens what the scan found, whatever the window shows.
+  EXPECT_TRUE(detection::CheckMediaExsit(fields, fields.edAutoDev));
+  fields.ShowFields();
+  EXPECT_NE(fields.edAutoCap, "No Media");
+  EXPECT_EQ(ui().EdAutoCap->text().toStdString(), fields.edAutoCap);
 }
 
 TEST_F(MainFormTest, Button3DetectsTheDriveNamedInComboBox1) {
@@ -138,11 +142,13 @@ TEST_F(MainFormTest, Button3DetectsTheDriveNamedInComboBox1) {
   QTest::mouseClick(ui().Button3, Qt::LeftButton);
   EXPECT_TRUE(bvLink->isVisible());
   EXPECT_TRUE(bvLink->ui().nyxGbIsQJ->isVisible());
-  EXPECT_EQ(form->NyxEdAutoCap(), device::CommonFunction::CapacityText(0x1FFFFFF));
+  EXPECT_EQ(ui().nyxEdAutoCap->text().toStdString(),
+            device::CommonFunction::CapacityText(0x1FFFFFF));
+  EXPECT_EQ(ui().nyxLbAutoCap->text(), "Capacity: ");
 }
 
 TEST_F(MainFormTest, Memo1DoubleClickClearsIt) {
-  form->Memo1()->AppendLine("one");
+  form->Detection().memo1->AppendLine("one");
   ASSERT_FALSE(ui().Memo1->toPlainText().isEmpty());
   QTest::mouseDClick(ui().Memo1->viewport(), Qt::LeftButton);
   EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
@@ -160,7 +166,7 @@ TEST_F(MainFormTest, VolumeArrivalSendsTheCycleBackToScanningAfterThreePasses) {
 }
 
 TEST_F(MainFormTest, MemoLinesFromAnotherThreadArriveOnTheMainThread) {
-  std::thread worker([this] { form->Memo1()->AppendLine("from the worker"); });
+  std::thread worker([this] { form->Detection().memo1->AppendLine("from the worker"); });
   worker.join();
   EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());  // queued, not written from the worker
   QCoreApplication::processEvents();

@@ -70,7 +70,7 @@ TEST_F(Detection, TheMakersReaderIsAnsweredWithoutAskingTheCard) {
   ASSERT_EQ(query.size(), 1u);
   EXPECT_EQ(query[0].length, 32u);
   EXPECT_EQ(query[0].timeoutSeconds, 1u);
-  EXPECT_EQ(host.caption, "Capacity: ");
+  EXPECT_EQ(host.nyxLbAutoCapCaption, "Capacity: ");
   EXPECT_EQ(host.detectedCapacity, 0x3FFFFFu);
 }
 
