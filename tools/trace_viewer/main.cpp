@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "platform/linux/trace_socket.h"
-#include "platform/trace.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -29,17 +31,25 @@ void PrintLine(const char* text, std::size_t length) {
   localtime_r(&seconds, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-  std::printf("%s.%03d  %.*s\n", stamp, static_cast<int>(ms), static_cast<int>(length), text);
+  // Anybody with access to the socket could send escape sequences: show them, never obey them.
+  const std::string line = brevan::platform::PrintableText(std::string_view(text, length));
+  std::printf("%s.%03d  %s\n", stamp, static_cast<int>(ms), line.c_str());
   std::fflush(stdout);
 }
 
 }  // namespace
 
 int main() {
-  const std::string name = brevan::platform::linux_os::TraceSocketName();
+  const std::string path = brevan::platform::linux_os::TraceSocketPath();
+  if (path.empty()) {
+    std::fprintf(stderr,
+                 "brevan-trace-viewer: no private runtime folder (XDG_RUNTIME_DIR or "
+                 "$TMPDIR/brevan-inside-UID must be a folder of this user, mode 0700)\n");
+    return 1;
+  }
   const int fd = brevan::platform::linux_os::BindTraceViewerSocket();
   if (fd < 0) {
-    std::fprintf(stderr, "brevan-trace-viewer: cannot listen on @%s: %s%s\n", name.c_str(),
+    std::fprintf(stderr, "brevan-trace-viewer: cannot listen on %s: %s%s\n", path.c_str(),
                  std::strerror(errno), errno == EADDRINUSE ? " (is another viewer running?)" : "");
     return 1;
   }
@@ -47,7 +57,7 @@ int main() {
   action.sa_handler = OnSignal;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
-  std::fprintf(stderr, "brevan-trace-viewer: listening on @%s\n", name.c_str());
+  std::fprintf(stderr, "brevan-trace-viewer: listening on %s\n", path.c_str());
   char buffer[512];
   while (!stopRequested) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -59,5 +69,6 @@ int main() {
     PrintLine(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  ::unlink(path.c_str());
   return 0;
 }
