@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 
+#include "platform/linux/mount_point.h"
 #include "shell/folder_entries.h"
 #include "shell/path_text.h"
 
@@ -22,20 +25,52 @@ void MakeEnterable(int parentFd, const FolderEntry& entry) {
   }
 }
 
-bool EmptyFolder(const OpenFolder& folder, dev_t device, int depth) {
+// Where the walk started: anything on another device or another mount is not entered.
+struct StartMount {
+  dev_t device;
+  std::optional<std::uint64_t> mountId;
+};
+
+// A folder mounted inside the tree (a bind mount of a folder of the same file system included)
+// belongs to somebody else: its content is never deleted.
+bool IsOtherMount(int fd, const StartMount& start) {
+  if (const auto id = platform::linux_os::MountIdOf(fd); id && start.mountId) {
+    return *id != *start.mountId;
+  }
+  // Without mount ids, the kernel may still say whether the folder is a mount point; when it
+  // says nothing at all, the folder is not entered.
+  const auto root = platform::linux_os::IsMountRoot(fd);
+  return !root || *root;
+}
+
+// Looked at before anything is changed in it, even its mode: a path-only descriptor needs no
+// permission on the folder itself.
+bool IsOtherMount(int parentFd, const std::string& name, const StartMount& start) {
+  const int fd = ::openat(parentFd, name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool other = IsOtherMount(fd, start);
+  ::close(fd);
+  return other;
+}
+
+bool EmptyFolder(const OpenFolder& folder, const StartMount& start, int depth) {
   std::vector<FolderEntry> entries;
   if (depth > kMaxDepth || !folder.List(entries)) return false;
   bool allGone = true;
   for (const FolderEntry& entry : entries) {
     if (S_ISDIR(entry.info.st_mode)) {
       // Something mounted inside is not ours to empty.
-      if (entry.info.st_dev != device) {
+      if (entry.info.st_dev != start.device || IsOtherMount(folder.fd(), entry.name, start)) {
         allGone = false;
         continue;
       }
       MakeEnterable(folder.fd(), entry);
       const OpenFolder child(folder, entry.name);
-      const bool emptied = child.ok() && EmptyFolder(child, device, depth + 1);
+      if (child.ok() && IsOtherMount(child.fd(), start)) {
+        allGone = false;
+        continue;
+      }
+      const bool emptied = child.ok() && EmptyFolder(child, start, depth + 1);
       allGone =
           emptied && ::unlinkat(folder.fd(), entry.name.c_str(), AT_REMOVEDIR) == 0 && allGone;
     } else {
@@ -57,7 +92,7 @@ bool DeleteFolderTree(const std::string& path) {
   {
     const OpenFolder top(folder);
     if (!top.ok()) return false;
-    EmptyFolder(top, st.st_dev, 0);
+    EmptyFolder(top, {st.st_dev, platform::linux_os::MountIdOf(top.fd())}, 0);
   }
   return ::rmdir(folder.c_str()) == 0;
 }

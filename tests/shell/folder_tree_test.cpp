@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "deploy_fixture.h"
+#include "elf_fixture.h"
 #include "shell/delete_folder_tree.h"
 #include "shell/find_tagged_program_file.h"
 #include "shell/version_info.h"
-#include "deploy_fixture.h"
-#include "elf_fixture.h"
 
 namespace brevan::shell {
 namespace {
@@ -45,6 +50,37 @@ TEST_F(DeleteFolderTreeTest, PlantedLinksAreRemovedButNotFollowed) {
   EXPECT_TRUE(DeleteFolderTree(tree));
   EXPECT_FALSE(PathExists(tree));
   EXPECT_TRUE(PathExists(outside + "/keep.txt"));
+}
+
+// A folder of the same file system bind-mounted inside the tree shares its device number; its
+// content is still somebody else's. Runs in a mount namespace of its own, so nothing is left
+// mounted on the machine whatever happens; needs the right to make one (root).
+TEST_F(DeleteFolderTreeTest, ABindMountInsideIsNotEntered) {
+  ::mkdir((tree + "/mounted").c_str(), 0700);
+  testing::WriteText(tree + "/ours.bin", "x");
+  ::chmod(outside.c_str(), 0500);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(outside.c_str(), (tree + "/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(77);
+    }
+    const bool gone = DeleteFolderTree(tree);
+    ::_exit(gone ? 1 : 0);  // the tree cannot be gone: a mount point is still in it
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to make a mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(PathExists(outside + "/keep.txt"));
+  struct stat st {};
+  ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0500u) << "the mounted folder's mode was changed";
+  EXPECT_FALSE(PathExists(tree + "/ours.bin"));
+  ::chmod(outside.c_str(), 0700);
 }
 
 TEST_F(DeleteFolderTreeTest, MissingFolderIsNothingToDo) {
