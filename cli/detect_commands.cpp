@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -170,7 +171,18 @@ void AddDetectCommands(CLI::App& app, CliContext& ctx) {
   auto* watch = app.add_subcommand(
       "watch", "Run the detection cycle and print every change of the verdict window's state");
   watch->add_option("--for", *forSeconds, "stop after this many seconds (default: until a signal)")
-      ->check(CLI::Range(0.0, 31536000.0));
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            // The loop's timers count milliseconds in 32 bits: about 49 days at most.
+            constexpr double kMaxSeconds = 4294967.0;
+            double seconds = 0;
+            if (!CLI::detail::lexical_cast(text, seconds) || !std::isfinite(seconds) ||
+                seconds <= 0 || seconds > kMaxSeconds) {
+              return "must be a number of seconds above 0 and at most 4294967";
+            }
+            return {};
+          },
+          "SECONDS"));
   watch->callback([&ctx, forSeconds] { RunWatch(ctx, *forSeconds); });
 }
 

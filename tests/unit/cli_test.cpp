@@ -138,6 +138,12 @@ TEST_F(Cli, BadInputIsAUsageErrorAndSendsNothing) {
       "--sim nosuch list",
       "--sim brevan",
       "--sim brevan frobnicate",
+      "--sim empty watch --for 4294968",
+      "--sim empty watch --for nan",
+      "--sim empty watch --for inf",
+      "--sim empty watch --for 0",
+      "--sim empty watch --for -1",
+      "--sim empty watch --for 1e400",
   };
   for (const char* args : cases) {
     Outcome r = Exec(std::string("--trace ") + args);
