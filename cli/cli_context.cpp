@@ -6,7 +6,9 @@ namespace brevan::cli {
 
 void CliContext::Emit(const nlohmann::json& object, const std::string& text) const {
   if (json) {
-    std::cout << object.dump() << std::endl;
+    // Device text is made printable before it gets here; should a byte that is not UTF-8 slip
+    // through all the same, it is replaced rather than ending the program.
+    std::cout << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
   } else {
     std::cout << text << std::flush;
   }

@@ -6,6 +6,7 @@
 #include "cli/drive_session.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/memo.h"
+#include "platform/printable_text.h"
 #include "platform/sim/sim_profile.h"
 
 namespace brevan::cli {
@@ -76,11 +77,12 @@ void RunCapacity(CliContext& ctx, const std::string& drive) {
            text.str());
 }
 
+// Device text, made printable: a reader decides what these bytes are.
 std::string TrimmedField(const std::uint8_t* reply, std::size_t offset, std::size_t width) {
   std::string s(reinterpret_cast<const char*>(reply) + offset, width);
   s = s.c_str();  // stop at a zero byte
   const auto last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
+  return platform::PrintableText(last == std::string::npos ? std::string() : s.substr(0, last + 1));
 }
 
 void RunInquiry(CliContext& ctx, const std::string& drive) {
@@ -100,6 +102,7 @@ void RunInquiry(CliContext& ctx, const std::string& drive) {
   text << "identity  " << identity << "\n"
        << "vendor    " << vendor << "\n"
        << "product   " << product << "\n";
+  identity = platform::PrintableText(identity);
   ctx.Emit({{"drive", drive}, {"identity", identity}, {"vendor", vendor}, {"product", product}},
            text.str());
 }

@@ -54,5 +54,11 @@ int main(int argc, char** argv) {
     return brevan::cli::kExitUsage;
   }
   brevan::platform::SetCurrentBackend(nullptr);
+  // An answer that could not be written (a full disk, a closed pipe) is no success.
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "brevan-inside-cli: could not write the answer to standard output" << std::endl;
+    return ctx.exitCode != 0 ? ctx.exitCode : brevan::cli::kExitDeviceFailed;
+  }
   return ctx.exitCode;
 }

@@ -56,6 +56,14 @@ std::vector<SimProfile> MakeProfiles() {
     p.card = Card(k8GiB, "20101K07_00001");
     p.readsTimeOut = true;
   }
+  {
+    SimProfile& p = add("hostile-text",
+                        "plain card; the reader's INQUIRY text carries terminal "
+                        "escape codes and bytes that are not UTF-8");
+    p.card = Card(k8GiB);
+    p.vendor = "\x1b[2J\xff\xfe";
+    p.product = "Rd\x1b]0;owned\x07\xc3";
+  }
   return profiles;
 }
 

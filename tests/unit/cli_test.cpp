@@ -153,14 +153,39 @@ TEST_F(Cli, BadInputIsAUsageErrorAndSendsNothing) {
   }
 }
 
+// A reader decides what its INQUIRY text is: nothing of it may steer the terminal or break JSON.
+TEST_F(Cli, DeviceTextIsShownPrintable) {
+  for (const char* mode : {"", "--json "}) {
+    const Outcome r = Exec(std::string(mode) + "--sim hostile-text inquiry sim0");
+    ASSERT_EQ(r.exit, 0) << mode << r.err;
+    for (const char c : r.out) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7F)) << mode << int{byte};
+    }
+  }
+  EXPECT_NE(Exec("--sim hostile-text inquiry sim0").out.find("vendor    \\x1B[2J\\xFF\\xFE\n"),
+            std::string::npos);
+  EXPECT_EQ(Exec("--json --sim hostile-text inquiry sim0").Json()["product"],
+            "Rd\\x1B]0;owned\\x07\\xC3");
+}
+
+TEST_F(Cli, AnAnswerThatCannotBeWrittenIsNoSuccess) {
+  for (const char* args : {"--sim brevan detect", "--json --sim brevan detect", "sims"}) {
+    const Outcome r = Exec(std::string(args) + " >/dev/full");
+    EXPECT_NE(r.exit, 0) << args;
+    EXPECT_EQ(r.err, "brevan-inside-cli: could not write the answer to standard output\n") << args;
+  }
+}
+
 TEST_F(Cli, ProfilesAreListed) {
   Outcome r = Exec("--json sims");
   ASSERT_EQ(r.exit, 0);
   std::vector<std::string> names;
   const nlohmann::json all = r.Json();
   for (const auto& s : all["sims"]) names.push_back(s["name"].get<std::string>());
-  for (const char* expected : {"brevan", "brevan-small", "qj", "plain", "usb-brevan", "empty",
-                               "empty-121", "second-try", "probe-fail", "vanish", "timeout"}) {
+  for (const char* expected :
+       {"brevan", "brevan-small", "qj", "plain", "usb-brevan", "empty", "empty-121", "second-try",
+        "probe-fail", "vanish", "timeout", "hostile-text"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
   }
 }
