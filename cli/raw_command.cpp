@@ -1,7 +1,6 @@
 // `raw`: one 16-byte command block through the raw access path.
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "cli/hex.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/memo.h"
+#include "platform/regular_file.h"
 
 namespace brevan::cli {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 struct RawArgs {
   std::vector<std::string> bytes;
   std::uint32_t inLength = 0;
-  std::string outFile;
+  std::optional<std::string> outFile;  // given, even as an empty text: data goes out
   std::uint32_t timeout = 10;
 };
 
@@ -42,15 +42,10 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
   }
   std::vector<std::uint8_t> data;
   std::uint8_t direction = device::kNoData;
-  if (!args.outFile.empty()) {
-    std::ifstream in(args.outFile, std::ios::binary);
-    if (!in) {
-      ctx.Fail(kExitUsage, "cannot read " + args.outFile);
-      return;
-    }
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (data.size() > platform::kMaxTransferBytes) {
-      ctx.Fail(kExitUsage, args.outFile + " is larger than 65536 bytes");
+  if (args.outFile) {
+    std::string why;
+    if (!platform::ReadRegularFile(*args.outFile, platform::kMaxTransferBytes, data, why)) {
+      ctx.Fail(kExitUsage, "cannot send '" + *args.outFile + "': " + why);
       return;
     }
     direction = device::kDataOut;

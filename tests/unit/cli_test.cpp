@@ -1,6 +1,7 @@
 // The headless front end as a user runs it: arguments in, JSON and exit status out.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -28,11 +29,12 @@ class Cli : public ::testing::Test {
   }
   ~Cli() override { fs::remove_all(dir); }
 
-  // Runs the program in the private folder (the tag dump lands there).
-  Outcome Exec(const std::string& args) {
+  // Runs the program in the private folder (the tag dump lands there). `wrapper` goes before the
+  // program, e.g. a time limit for a run that must not hang.
+  Outcome Exec(const std::string& args, const std::string& wrapper = "") {
     const fs::path errFile = dir / "stderr.txt";
-    const std::string command = "cd '" + dir.string() + "' && '" BREVAN_CLI_PATH "' " + args +
-                                " 2>'" + errFile.string() + "'";
+    const std::string command = "cd '" + dir.string() + "' && " + wrapper +
+                                " '" BREVAN_CLI_PATH "' " + args + " 2>'" + errFile.string() + "'";
     Outcome run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -175,6 +177,23 @@ TEST_F(Cli, AnAnswerThatCannotBeWrittenIsNoSuccess) {
     EXPECT_NE(r.exit, 0) << args;
     EXPECT_EQ(r.err, "brevan-inside-cli: could not write the answer to standard output\n") << args;
   }
+}
+
+// Only a regular file of at most 65536 bytes is sent; anything else is refused before the drive
+// is opened, and nothing waits on a FIFO or reads a device without end.
+TEST_F(Cli, RawSendsOnlyASmallRegularFile) {
+  std::ofstream(dir / "big.bin", std::ios::binary) << std::string(65537, 'x');
+  std::ofstream(dir / "ok.bin", std::ios::binary) << std::string(512, 'x');
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder");
+  for (const char* file : {"big.bin", "pipe", "folder", "/dev/zero", "''"}) {
+    const Outcome r =
+        Exec(std::string("--trace --sim brevan raw sim0 2a --out ") + file, "timeout 20");
+    EXPECT_EQ(r.exit, 2) << file << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Open Drive"), std::string::npos) << file;
+  }
+  const Outcome r = Exec("--sim brevan raw sim0 2a 0 0 0 0 0 0 0 1 --out ok.bin");
+  EXPECT_EQ(r.exit, 0) << r.err;
 }
 
 TEST_F(Cli, ProfilesAreListed) {
