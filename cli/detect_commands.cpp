@@ -29,6 +29,37 @@ constexpr int kExitNotBrevan = 1;
 constexpr int kExitQj = 3;
 constexpr int kExitNoCard = 4;
 constexpr int kExitCannotOpen = 5;
+// The card answered nothing readable: the window says "not Brevan", but nothing was learnt.
+constexpr int kExitUnreadable = 7;
+
+// Why the verdict is what it is, in a few words for people and scripts.
+std::string Reason(const detection::DetectionReport& report) {
+  switch (report.outcome) {
+    case DetectionOutcome::kOpenFailed:
+    case DetectionOutcome::kReopenFailed:
+      return "the drive could not be opened";
+    case DetectionOutcome::kNoCapacity:
+      return "no medium: the capacity could not be read";
+    case DetectionOutcome::kEmptyReader:
+      return "no medium: the reader reports 121 MB";
+    case DetectionOutcome::kReaderIsMakers:
+      return "the reader's controller answered the vendor query";
+    case DetectionOutcome::kSecondBrand:
+      return "the card presented a second-brand controller code";
+    case DetectionOutcome::kBrevanController:
+      return "the card presented a Brevan controller code";
+    case DetectionOutcome::kTagFailed:
+      break;
+  }
+  return report.tagResult == device::kTagNotIdentified
+             ? "the card answered but presented no controller code"
+             : "the card's reads failed";
+}
+
+bool CardUnreadable(const detection::DetectionReport& report) {
+  return report.outcome == DetectionOutcome::kTagFailed &&
+         report.tagResult != device::kTagNotIdentified;
+}
 
 void RunDetect(CliContext& ctx) {
   HeadlessHost host;
@@ -40,7 +71,9 @@ void RunDetect(CliContext& ctx) {
                 {"state", nullptr},
                 {"verdict", "no card"},
                 {"index", nullptr},
-                {"capacityText", nullptr}},
+                {"capacityText", nullptr},
+                {"tagResult", nullptr},
+                {"reason", "no card found in any removable drive"}},
                "no card found in any removable drive\n");
       ctx.exitCode = kExitNoCard;
       return;
@@ -78,20 +111,25 @@ void RunDetect(CliContext& ctx) {
       }
       ctx.exitCode = host.State() == detection::kResultBrevan ? kExitOk
                      : host.State() == detection::kResultQj   ? kExitQj
+                     : CardUnreadable(report)                 ? kExitUnreadable
                                                               : kExitNotBrevan;
       break;
   }
+  const std::string reason = Reason(report);
   std::ostringstream text;
   text << drive << ": " << verdict;
   if (report.outcome == DetectionOutcome::kReaderIsMakers) text << " (the reader's controller)";
   if (!index.is_null()) text << " (controller index " << int{report.index} << ")";
   if (!host.fields.edAutoCap.empty()) text << ", " << host.fields.edAutoCap;
+  if (CardUnreadable(report)) text << " (" << reason << ")";
   text << "\n";
   ctx.Emit({{"drive", drive},
             {"state", state},
             {"verdict", verdict},
             {"index", index},
-            {"capacityText", host.fields.edAutoCap}},
+            {"capacityText", host.fields.edAutoCap},
+            {"tagResult", report.tagResult < 0 ? json(nullptr) : json(report.tagResult)},
+            {"reason", reason}},
            text.str());
 }
 

@@ -218,19 +218,31 @@ TEST_F(Cli, DetectGivesTheVerdictAsItsExitStatus) {
     const char* args;
     int exit;
     const char* verdict;
+    int tagResult;  // -1: the sequence did not run
   } cases[] = {
-      {"--sim brevan --json detect", 0, "Brevan"},
-      {"--sim usb-brevan --json detect sim0", 0, "Brevan"},
-      {"--sim qj --json detect", 3, "QJ"},
-      {"--sim plain --json detect", 1, "not Brevan"},
-      {"--sim empty --json detect", 4, "no card"},
-      {"--sim empty-121 --json detect", 4, "no card"},
+      {"--sim brevan --json detect", 0, "Brevan", 0},
+      {"--sim usb-brevan --json detect sim0", 0, "Brevan", -1},
+      {"--sim qj --json detect", 3, "QJ", 0},
+      {"--sim plain --json detect", 1, "not Brevan", 8},
+      {"--sim empty --json detect", 4, "no card", -1},
+      {"--sim empty-121 --json detect", 4, "no card", -1},
+      // The window says "not Brevan" for a card that could not be read; the exit status does not.
+      {"--sim probe-fail --json detect", 7, "not Brevan", 3},
+      {"--sim timeout --json detect", 7, "not Brevan", 3},
+      {"--sim vanish --json detect", 7, "not Brevan", 3},
   };
   for (const auto& c : cases) {
     Outcome r = Exec(c.args);
     EXPECT_EQ(r.exit, c.exit) << c.args << r.err;
     EXPECT_EQ(r.Json()["verdict"], c.verdict) << c.args;
+    EXPECT_EQ(r.Json()["tagResult"],
+              c.tagResult < 0 ? nlohmann::json() : nlohmann::json(c.tagResult))
+        << c.args;
+    EXPECT_FALSE(r.Json()["reason"].get<std::string>().empty()) << c.args;
   }
+  EXPECT_EQ(Exec("--sim plain detect").out, "sim0: not Brevan, 8.00 GB\n");
+  EXPECT_EQ(Exec("--sim probe-fail detect").out,
+            "sim0: not Brevan, 8.00 GB (the card's reads failed)\n");
   Outcome r = Exec("--sim brevan --json detect");
   EXPECT_EQ(r.Json()["index"], 1);
   EXPECT_EQ(r.Json()["state"], 1);
