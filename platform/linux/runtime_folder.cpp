@@ -21,7 +21,8 @@ std::string UserRuntimeFolder() {
   std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   const std::string own = base + "/brevan-inside-" + std::to_string(::geteuid());
-  // An existing entry is never changed: if somebody else made it, it fails the check below.
+  if (IsPrivateFolder(own)) return own;
+  // An existing entry is never changed: if somebody else made it, it fails the check again.
   (void)::mkdir(own.c_str(), 0700);
   return IsPrivateFolder(own) ? own : std::string();
 }
