@@ -26,11 +26,16 @@ done
 # The desktop program and its menu entry come with the Qt build.
 if [ -e "$build/bin/brevan-inside" ]; then
   for expected in bin/brevan-inside share/applications/brevan-inside.desktop \
+                  share/metainfo/brevan-inside.metainfo.xml \
                   share/icons/hicolor/scalable/apps/brevan-inside.svg; do
     [ -e "$prefix/$expected" ] || { echo "missing: $expected"; fail=1; }
   done
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate --no-hints "$prefix/share/applications/brevan-inside.desktop" || fail=1
+  fi
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$prefix/share/metainfo/brevan-inside.metainfo.xml" >/dev/null ||
+      { echo "metainfo does not validate"; fail=1; }
   fi
 fi
 
