@@ -10,15 +10,12 @@
 #include "device/common_function.h"
 #include "device/scsi_cmd_sys.h"
 #include "device/scsi_records.h"
+#include "platform/scsi_opcodes.h"
 
 namespace brevan::device {
 
 inline constexpr std::size_t kReplyBufferSize = 65536;
 inline constexpr std::size_t kMaxRemovableDrives = 26;
-
-// Opcodes of the sector transfers ReadWriteSectors sends.
-inline constexpr std::uint8_t kRead10 = 0x28;
-inline constexpr std::uint8_t kWrite10 = 0x2A;
 
 // Opening by drive name or by physical drive number.
 inline constexpr int kOpenByName = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/scsi_opcodes.h"
 
 namespace brevan::device {
 
@@ -82,14 +83,14 @@ bool ScsiCmdSys::SendStdCommand(const ScsiCommand& command) {
   request.dataBuffer = command.buffer;
   switch (command.selector) {
     case kSelectRequestSense:
-      request.cdb[0] = 0x03;
+      request.cdb[0] = platform::kOpRequestSense;
       request.cdb[4] = 18;
       request.transferLength = 18;
       request.direction = kDataIn;
       request.timeout = command.timeout;
       break;
     case kSelectInquiry:
-      request.cdb[0] = 0x12;
+      request.cdb[0] = platform::kOpInquiry;
       request.cdb[4] = 0x80;
       request.transferLength = 44;
       request.direction = kDataIn;
