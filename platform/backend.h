@@ -24,7 +24,8 @@ class Backend {
   // Whether a drive of that name exists (removable or not); names are never paths.
   virtual bool HasDrive(const std::string& name) const = 0;
 
-  // The path opened for a drive name ("/dev/sdb") and for physical drive n >= 1.
+  // The path opened for a drive name ("/dev/sdb"), and for physical drive n: the n-th disk
+  // counting from 0 in the system's order (on Linux sda is 0, sdb is 1).
   virtual std::string DrivePath(const std::string& name) const = 0;
   virtual std::string PhysicalDrivePath(unsigned number) const = 0;
 

@@ -117,7 +117,7 @@ std::string SimBackend::DrivePath(const std::string& name) const {
 }
 
 std::string SimBackend::PhysicalDrivePath(unsigned number) const {
-  return kPathPrefix + std::string("sim") + std::to_string(number - 1);
+  return kPathPrefix + std::string("sim") + std::to_string(number);
 }
 
 void SimBackend::SetError(int code, ErrorKind kind) {

@@ -53,6 +53,7 @@ class SimBackend : public Backend {
   std::vector<std::string> ListRemovableDrives() override;
   bool HasDrive(const std::string& name) const override;
   std::string DrivePath(const std::string& name) const override;
+  // Physical drive n is slot n: sim0 is physical drive 0.
   std::string PhysicalDrivePath(unsigned number) const override;
   DriveHandle Open(const std::string& path) override;
   bool Close(DriveHandle handle) override;

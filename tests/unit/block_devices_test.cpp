@@ -48,9 +48,10 @@ TEST_F(FakeSysfs, ScsiDisksInKernelOrderWithTheirRemovableFlag) {
 
   LinuxBackend backend(root.string(), "/dev");
   EXPECT_EQ(backend.ListRemovableDrives(), (std::vector<std::string>{"sdb", "sdaa"}));
-  EXPECT_EQ(backend.PhysicalDrivePath(1), "/dev/sda");
-  EXPECT_EQ(backend.PhysicalDrivePath(5), "/dev/sdaa");
-  EXPECT_NE(backend.PhysicalDrivePath(6).rfind("/dev/sd", 0), 0u);
+  // Physical drives count from 0 in kernel order, removable or not.
+  const char* physical[] = {"/dev/sda", "/dev/sdb", "/dev/sdc", "/dev/sdz", "/dev/sdaa"};
+  for (unsigned n = 0; n < 5; ++n) EXPECT_EQ(backend.PhysicalDrivePath(n), physical[n]) << n;
+  EXPECT_NE(backend.PhysicalDrivePath(5).rfind("/dev/sd", 0), 0u);
   EXPECT_TRUE(backend.HasDrive("sdz"));
   EXPECT_FALSE(backend.HasDrive("sdq"));
   EXPECT_FALSE(backend.HasDrive("../sda"));
