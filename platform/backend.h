@@ -33,8 +33,9 @@ class Backend {
   virtual DriveHandle Open(const std::string& path) = 0;
   // Returns false for a handle that is not open (kInvalidHandle included).
   virtual bool Close(DriveHandle handle) = 0;
-  // The step after a successful open that takes the file system off the volume on Windows.
-  // Linux never unmounts anything: pass-through reads the device, not the page cache.
+  // The step after every successful open. Nothing is ever unmounted (pass-through reads the
+  // device, not the page cache, and a user's mounted volume stays theirs); the backend traces
+  // once per drive that the step was skipped.
   virtual void Dismount(DriveHandle handle) = 0;
 
   // Sends one command block. Never throws; a vanished or stuck device comes back as an error.

@@ -100,7 +100,10 @@ void LinuxBackend::Dismount(DriveHandle handle) {
   {
     std::lock_guard lock(mutex_);
     auto it = open_.find(handle);
-    if (it != open_.end()) path = it->second;
+    if (it == open_.end()) return;
+    // Every open asks, once a second while a card is watched: say it once per drive.
+    if (!dismountTraced_.insert(it->second).second) return;
+    path = it->second;
   }
   SendTrace("Dismount skipped: " + path +
             " is used through SG_IO, which bypasses the page cache; nothing is unmounted");

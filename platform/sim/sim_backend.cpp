@@ -157,7 +157,13 @@ bool SimBackend::Close(DriveHandle handle) {
   return true;
 }
 
-void SimBackend::Dismount(DriveHandle) {
+void SimBackend::Dismount(DriveHandle handle) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(handle);
+    // Every open asks, once a second while a card is watched: say it once per drive.
+    if (it == handles_.end() || !dismountTraced_.insert(it->second).second) return;
+  }
   SendTrace("Dismount skipped: the simulated card has no file system to take off");
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ class SimBackend : public Backend {
   mutable std::mutex mutex_;
   std::vector<Slot> slots_;
   std::map<DriveHandle, std::string> handles_;  // open handle -> drive name
+  std::set<std::string> dismountTraced_;        // drives whose skipped dismount was traced
   DriveHandle nextHandle_ = 0x100;
   std::vector<SimCommand> commands_;
 };
