@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "shell/device_setup.h"
 #include "platform/backend.h"
+#include "shell/device_setup.h"
 
 namespace brevan::cli {
 

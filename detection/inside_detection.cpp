@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "device/drive_session.h"
 #include "device/vendor_query.h"
-#include "platform/backend.h"
 #include "platform/trace.h"
 
 namespace brevan::detection {
@@ -36,14 +36,16 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   device.SetMemoAndFlags(host.Memo1(), 0);
   SendTrace("GetBrevanInsideTag");
 
-  platform::DriveHandle handle = platform::kEmptyHandle;
-  if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
-    const platform::SystemError error = platform::CurrentBackend().LastError();
+  device::DriveSession session(device);
+  if (!session.Open(drive)) {
+    const platform::SystemError& error = session.OpenError();
     const std::string text = error.text.substr(0, 80);
     SendTrace(std::to_string(error.code));
     SendTrace(text);
     device.Log(text, true);
     device.Log(std::to_string(error.code), true);
+    // The failure is reported above; the slot's invalid value is left alone.
+    session.Release();
     out.outcome = DetectionOutcome::kOpenFailed;
     return false;
   }
@@ -51,11 +53,10 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   SendTrace("1");
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
-  if (!device.ReadCapacity(handle, lastLba, blockLength)) {
+  if (!device.ReadCapacity(session.Handle(), lastLba, blockLength)) {
     host.SetDetectedCapacity(0);
     host.SetEdAutoCap("No Media");
     host.ShowResultState(kResultHidden);
-    device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kNoCapacity;
     return false;
   }
@@ -70,16 +71,15 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   // A reader of one make reports this capacity when it holds no card.
   if (host.NyxEdAutoCap() == "121 MB") {
     host.SetNyxEdAutoCap("No Media");
-    device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kEmptyReader;
     return false;
   }
   host.SetNyxLbAutoCapCaption("Capacity: ");
 
   SendTrace("Detect_USB");
-  if (DetectUsb(host, handle)) {
+  if (DetectUsb(host, session.Handle())) {
     host.ShowResultState(kResultBrevan);
-    device.CloseDrive(handle);
+    session.Close();
     SendTrace("Detect_USB_Pass");
     out.outcome = DetectionOutcome::kReaderIsMakers;
     return true;
@@ -87,15 +87,15 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
 
   SendTrace("Detect_SD_");
   // Reopened before the card is asked: the reader starts the sequence from a fresh handle.
-  device.CloseDrive(handle);
-  if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
+  session.Close();
+  if (!session.Open(drive)) {
     SendTrace("OpenDev_SD_Fail_1");
-    device.CloseDrive(handle);
+    session.Close();
     // The failed open left the invalid value in the slot, and an open into an occupied slot
     // fails at once; empty it so that the second attempt really opens the drive again.
-    handle = platform::kEmptyHandle;
-    if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
-      device.CloseDrive(handle);
+    session.Release();
+    if (!session.Open(drive)) {
+      session.Close();
       SendTrace("OpenDev_SD_Fail_2");
       out.outcome = DetectionOutcome::kReopenFailed;
       return false;
@@ -103,17 +103,15 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   }
 
   std::uint8_t index = 0;
-  out.tagResult = device.ReadInsideTag(handle, host.DetectedCapacity(), index);
+  out.tagResult = device.ReadInsideTag(session.Handle(), host.DetectedCapacity(), index);
   out.index = index;
   if (out.tagResult != device::kTagIdentified) {
     host.ShowResultState(kResultNotBrevan);
-    device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kTagFailed;
     return false;
   }
   const bool second = IsSecondBrand(index);
   host.ShowResultState(second ? kResultQj : kResultBrevan);
-  device.CloseDrive(handle);
   out.outcome = second ? DetectionOutcome::kSecondBrand : DetectionOutcome::kBrevanController;
   return true;
 }
