@@ -2,21 +2,15 @@
 
 #include <vector>
 
+#include "device/controller_table.h"
 #include "device/drive_session.h"
+#include "device/empty_reader.h"
 #include "device/vendor_query.h"
 #include "platform/trace.h"
 
 namespace brevan::detection {
-namespace {
 
 using platform::SendTrace;
-
-// Second-brand controllers among the identification indexes.
-bool IsSecondBrand(std::uint8_t index) {
-  return index >= 18 && index <= 20;
-}
-
-}  // namespace
 
 bool DetectUsb(DetectionHost& host, platform::DriveHandle handle) {
   std::vector<std::uint8_t> reply(device::kReplyBufferSize, 0);
@@ -68,8 +62,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   const std::string capacityText = device::CommonFunction::CapacityText(lastLba);
   host.SetEdAutoCap(capacityText);
   host.SetNyxEdAutoCap(capacityText);
-  // A reader of one make reports this capacity when it holds no card.
-  if (host.NyxEdAutoCap() == "121 MB") {
+  if (host.NyxEdAutoCap() == device::EmptyReaderCapacityText()) {
     host.SetNyxEdAutoCap("No Media");
     out.outcome = DetectionOutcome::kEmptyReader;
     return false;
@@ -110,7 +103,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
     out.outcome = DetectionOutcome::kTagFailed;
     return false;
   }
-  const bool second = IsSecondBrand(index);
+  const bool second = device::IsSecondBrandIndex(index);
   host.ShowResultState(second ? kResultQj : kResultBrevan);
   out.outcome = second ? DetectionOutcome::kSecondBrand : DetectionOutcome::kBrevanController;
   return true;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "device/empty_reader.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "device/removable_drive_scan.h"
 #include "ui_card_info_page.h"
@@ -104,7 +105,7 @@ void CardInfoPage::nyxLbDevListCidClick() {
         ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
         return;
       }
-      if (cardTabCapacity_ == kEmptyReaderCapacity) {
+      if (cardTabCapacity_ == device::kEmptyReaderLastLba) {
         ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
         return;
       }

@@ -10,6 +10,7 @@
 #include "detection/ctrl_service_thread.h"
 #include "shell/prepare_temp_copy.h"
 #include "shell/hfunction.h"
+#include "shell/path_text.h"
 #include "detection/device_change.h"
 #include "gui/bv_link_form.h"
 #include "gui/card_info_page.h"
@@ -20,12 +21,6 @@
 
 namespace brevan::gui {
 namespace {
-
-// The folder part of a path, with its trailing slash.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // cl3DLight of the designed form.
 const QColor kFormColour(0xE3, 0xE3, 0xE3);
@@ -133,7 +128,7 @@ void TnyxMainForm::FormCreate() {
   detectedCapacity_ = 0;
   cardPage_->ResetForStart();
   ui_->PageControl1->setTabVisible(0, true);
-  programFolder_ = FolderOf(settings_.programPath);
+  programFolder_ = shell::FolderOf(settings_.programPath);
   cardPage_->SetProgramFolder(programFolder_);
   ui_->PageControl1->setTabVisible(1, false);
   ui_->PageControl1->setTabVisible(2, false);
