@@ -8,15 +8,15 @@
 #include <memory>
 #include <thread>
 
-#include "detection/service_pause.h"
 #include "detection/detect_shared.h"
 #include "detection/detection_host.h"
+#include "detection/service_pause.h"
 #include "platform/main_loop.h"
 #include "platform/string_list.h"
 
 namespace brevan::detection {
 
-// The name keeps the original class name of this unit.
+// The program's own thread classes carry the prefix nyx, hence a name outside the usual case.
 class nyxThreadCtrlService {  // NOLINT(readability-identifier-naming)
  public:
   static constexpr std::uint32_t kPassMilliseconds = 1000;

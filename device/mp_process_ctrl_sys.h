@@ -53,11 +53,9 @@ class MpProcessCtrlSys : public CommonFunction {
   int ReadInsideTag(DriveHandle handle, std::uint32_t capacity, std::uint8_t& index);
   static std::uint8_t LookupControllerId(const std::uint8_t* sector);
 
-  std::uint8_t Verbose() const { return verbose_; }
   std::uint32_t AddressingUnit() const { return unit_; }
   std::uint8_t HighCapacity() const { return highCapacity_; }
   const std::uint8_t* ReplyBuffer() const { return reply_.data(); }
-  const std::uint8_t* TagBuffer() const { return tag_.data(); }
   ScsiCmdSys& Sender() { return sender_; }
 
  private:

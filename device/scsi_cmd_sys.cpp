@@ -22,7 +22,6 @@ bool ScsiCmdSys::SendSptd(SptdRequest& request) {
   // the device for a REQUEST SENSE.
   req.senseWanted = 0;
   request.header = platform::CurrentBackend().Execute(req);
-  request.bytesReturned = request.header.bytesTransferred;
   request.success = request.header.sent;
   last_ = request.header;
   return request.success;
@@ -60,7 +59,6 @@ bool ScsiCmdSys::ReportSystemError(const platform::SystemError& error) {
 }
 
 bool ScsiCmdSys::SendAndCheck(SptdRequest& request) {
-  request.lun = 0;
   request.cdbLength = 16;
   const bool sent = SendSptd(request);
   return CheckStatus(sent, request.header);

@@ -48,6 +48,5 @@ class Backend {
 // The backend chosen at start-up; never null once set. Owned by the front end.
 Backend& CurrentBackend();
 void SetCurrentBackend(Backend* backend);
-bool HasCurrentBackend();
 
 }  // namespace brevan::platform
