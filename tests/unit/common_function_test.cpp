@@ -28,6 +28,7 @@ TEST(CapacityText, BoundariesOfTheTwoForms) {
       {0x200001, "1.00 GB"},
       {0xFFFFFF, "8.00 GB"},
       {0x1D9FFFF, "14.81 GB"},
+      {0x630CCCC, "49.53 GB"},  // single precision: 49.5250015; double would give 49.52
       {0xFFFFFFFF, "2048.00 GB"},
   };
   for (const auto& c : cases) {
