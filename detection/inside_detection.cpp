@@ -72,7 +72,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   SendTrace("Detect_USB");
   if (DetectUsb(host, session.Handle())) {
     host.ShowResultState(kResultBrevan);
-    session.Close();
+    session.Close();  // before the last trace line, not at the end of the call
     SendTrace("Detect_USB_Pass");
     out.outcome = DetectionOutcome::kReaderIsMakers;
     return true;
