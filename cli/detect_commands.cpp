@@ -8,8 +8,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/command_drive.h"
 #include "cli/device_commands.h"
-#include "cli/drive_session.h"
 #include "cli/headless_host.h"
 #include "detection/ctrl_service_thread.h"
 #include "detection/device_change.h"

@@ -3,8 +3,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "cli/drive_session.h"
+#include "cli/command_drive.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "device/removable_drive_scan.h"
 #include "platform/memo.h"
 #include "platform/printable_text.h"
 #include "platform/sim/sim_profile.h"
@@ -21,32 +22,26 @@ void ShowLog(const platform::LineMemo& memo) {
 
 void RunList(CliContext& ctx) {
   device::MpProcessCtrlSys device;
-  std::vector<std::string> names;
-  device.ListRemovableDrives(names);
   json drives = json::array();
   std::ostringstream text;
-  for (const std::string& name : names) {
-    platform::DriveHandle handle = platform::kEmptyHandle;
-    std::uint32_t lastLba = 0;
-    std::uint32_t blockLength = 0;
-    bool media = false;
-    if (device.OpenDrive(device::kOpenByName, 0, name, handle)) {
-      media = device.ReadCapacity(handle, lastLba, blockLength);
-      device.CloseDrive(handle);
-    }
-    const std::string capacity = media ? device::CommonFunction::CapacityText(lastLba) : "No Media";
-    json entry = {{"name", name}, {"capacityText", capacity}, {"media", media}};
-    if (media) entry["lastLba"] = lastLba;
+  device::DriveScanCalls calls;
+  calls.scanned = [&drives, &text](const device::ScannedDrive& drive) {
+    const bool media = drive.capacityRead;
+    const std::string capacity =
+        media ? device::CommonFunction::CapacityText(drive.lastLba) : "No Media";
+    json entry = {{"name", drive.name}, {"capacityText", capacity}, {"media", media}};
+    if (media) entry["lastLba"] = drive.lastLba;
     drives.push_back(entry);
-    text << name << "  " << capacity << "\n";
-  }
-  if (names.empty()) text << "no removable drives\n";
+    text << drive.name << "  " << capacity << "\n";
+    return true;
+  };
+  if (device::ScanRemovableDrives(device, calls) == 0) text << "no removable drives\n";
   ctx.Emit({{"drives", drives}}, text.str());
 }
 
 // Reads the capacity of an open drive; a failure shows the device log and is reported.
 bool ReadCardCapacity(CliContext& ctx, device::MpProcessCtrlSys& device,
-                      const platform::LineMemo& memo, const DriveSession& session,
+                      const platform::LineMemo& memo, const device::DriveSession& session,
                       const std::string& drive, std::uint32_t& lastLba,
                       std::uint32_t& blockLength) {
   if (device.ReadCapacity(session.Handle(), lastLba, blockLength)) return true;
@@ -58,8 +53,8 @@ bool ReadCardCapacity(CliContext& ctx, device::MpProcessCtrlSys& device,
 void RunCapacity(CliContext& ctx, const std::string& drive) {
   CommandDevice command(0);
   auto& [memo, device] = command;
-  DriveSession session(ctx, device, drive);
-  if (!session.IsOpen()) return;
+  device::DriveSession session(device);
+  if (!OpenCommandDrive(ctx, session, drive)) return;
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
   if (!ReadCardCapacity(ctx, device, memo, session, drive, lastLba, blockLength)) return;
@@ -88,8 +83,8 @@ std::string TrimmedField(const std::uint8_t* reply, std::size_t offset, std::siz
 void RunInquiry(CliContext& ctx, const std::string& drive) {
   CommandDevice command(0);
   auto& [memo, device] = command;
-  DriveSession session(ctx, device, drive);
-  if (!session.IsOpen()) return;
+  device::DriveSession session(device);
+  if (!OpenCommandDrive(ctx, session, drive)) return;
   std::string identity;
   if (!device.InquiryIdentity(session.Handle(), identity)) {
     ShowLog(memo);
@@ -110,8 +105,8 @@ void RunInquiry(CliContext& ctx, const std::string& drive) {
 void RunTag(CliContext& ctx, const std::string& drive) {
   CommandDevice command(0);
   auto& [memo, device] = command;
-  DriveSession session(ctx, device, drive);
-  if (!session.IsOpen()) return;
+  device::DriveSession session(device);
+  if (!OpenCommandDrive(ctx, session, drive)) return;
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
   if (!ReadCardCapacity(ctx, device, memo, session, drive, lastLba, blockLength)) return;

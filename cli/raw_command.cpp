@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/command_drive.h"
 #include "cli/device_commands.h"
-#include "cli/drive_session.h"
 #include "cli/hex.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/memo.h"
@@ -60,8 +60,8 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
   platform::ScsiOutcome outcome;
   bool opened = false;
   {
-    DriveSession session(ctx, device, ctx.drive);
-    opened = session.IsOpen();
+    device::DriveSession session(device);
+    opened = OpenCommandDrive(ctx, session, ctx.drive);
     if (opened) {
       ok = device.AccessByCdb(session.Handle(), cdb.data(), data.empty() ? nullptr : data.data(),
                               static_cast<std::uint32_t>(data.size()), direction, args.timeout);

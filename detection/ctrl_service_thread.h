@@ -16,7 +16,7 @@
 
 namespace brevan::detection {
 
-// The thread class that drives automatic detection.
+// The program's own thread classes carry the prefix nyx, hence a name outside the usual case.
 class nyxThreadCtrlService {  // NOLINT(readability-identifier-naming)
  public:
   static constexpr std::uint32_t kPassMilliseconds = 1000;

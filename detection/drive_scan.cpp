@@ -1,8 +1,8 @@
 #include "detection/drive_scan.h"
 
-#include <vector>
-
+#include "device/drive_session.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "device/removable_drive_scan.h"
 #include "platform/trace.h"
 
 namespace brevan::detection {
@@ -13,31 +13,22 @@ int PreScanDevice(DetectionHost& host, platform::StringList& deviceList) {
   deviceList.Clear();
   SendTrace("PreScanDevice");
   device::MpProcessCtrlSys device;  // no memo: its messages go to the trace only
-  std::vector<std::string> drives;
-  device.ListRemovableDrives(drives);
-  host.edAutoDev = "";
-  for (const std::string& drive : drives) {
-    platform::DriveHandle handle = platform::kEmptyHandle;
-    if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
-      // Nothing to close; the slot holds the invalid value and closing it only logs.
-      device.CloseDrive(handle);
-      continue;
-    }
+  device::DriveScanCalls calls;
+  calls.listed = [&host](int) { host.edAutoDev = ""; };
+  // A reader without a card stays in `EdAutoDev`, so the watch step polls it.
+  calls.opened = [&host](const std::string& drive) {
     SendTrace("USB: " + drive);
     host.edAutoDev = drive;
-    std::uint32_t lastLba = 0;
-    std::uint32_t blockLength = 0;
-    if (!device.ReadCapacity(handle, lastLba, blockLength)) {
-      device.CloseDrive(handle);
-      continue;
-    }
+  };
+  calls.scanned = [&host, &deviceList](const device::ScannedDrive& drive) {
+    if (!drive.capacityRead) return true;
     host.ShowResultState(kResultRunning);
-    SendTrace("Have Card: " + drive);
-    deviceList.Add(drive);
-    host.edAutoDev = drive;
-    device.CloseDrive(handle);
-    return static_cast<int>(deviceList.Count());
-  }
+    SendTrace("Have Card: " + drive.name);
+    deviceList.Add(drive.name);
+    host.edAutoDev = drive.name;
+    return false;  // the first card ends the scan
+  };
+  device::ScanRemovableDrives(device, calls);
   return static_cast<int>(deviceList.Count());
 }
 
@@ -50,18 +41,16 @@ bool CheckMediaExsit(DetectionHost& host, const std::string& drive) {
   }
   SendTrace("CheckMediaExsit");
   device::MpProcessCtrlSys device;
-  platform::DriveHandle handle = platform::kEmptyHandle;
-  if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
+  device::DriveSession session(device);
+  if (!session.Open(drive)) {
     host.edAutoDev = "";
     host.edAutoCap = "";
-    device.CloseDrive(handle);
     return false;
   }
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
-  const bool media = device.ReadCapacity(handle, lastLba, blockLength);
+  const bool media = device.ReadCapacity(session.Handle(), lastLba, blockLength);
   host.edAutoCap = media ? device::CommonFunction::CapacityText(lastLba) : "No Media";
-  device.CloseDrive(handle);
   return media;
 }
 

@@ -2,21 +2,15 @@
 
 #include <vector>
 
+#include "device/controller_table.h"
+#include "device/drive_session.h"
+#include "device/empty_reader.h"
 #include "device/vendor_query.h"
-#include "platform/backend.h"
 #include "platform/trace.h"
 
 namespace brevan::detection {
-namespace {
 
 using platform::SendTrace;
-
-// Second-brand controllers among the identification indexes.
-bool IsSecondBrand(std::uint8_t index) {
-  return index >= 18 && index <= 20;
-}
-
-}  // namespace
 
 bool DetectUsb(DetectionHost& host, platform::DriveHandle handle) {
   if (!host.ownDevice) return false;
@@ -24,7 +18,7 @@ bool DetectUsb(DetectionHost& host, platform::DriveHandle handle) {
   const auto cdb = device::VendorQueryCdb();
   const bool sent =
       host.ownDevice->AccessByCdb(handle, cdb.data(), reply.data(), device::kVendorQueryLength,
-                                  device::kDataIn, device::kVendorQueryTimeout);
+                                   device::kDataIn, device::kVendorQueryTimeout);
   return sent && device::IsMakersReaderReply(reply.data());
 }
 
@@ -37,14 +31,16 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   device.SetMemoAndFlags(host.memo1, 0);
   SendTrace("GetBrevanInsideTag");
 
-  platform::DriveHandle handle = platform::kEmptyHandle;
-  if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
-    const platform::SystemError error = platform::CurrentBackend().LastError();
+  device::DriveSession session(device);
+  if (!session.Open(drive)) {
+    const platform::SystemError& error = session.OpenError();
     const std::string text = error.text.substr(0, 80);
     SendTrace(std::to_string(error.code));
     SendTrace(text);
     device.Log(text, true);
     device.Log(std::to_string(error.code), true);
+    // The failure is reported above; the slot's invalid value is left alone.
+    session.Release();
     out.outcome = DetectionOutcome::kOpenFailed;
     return false;
   }
@@ -52,11 +48,10 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   SendTrace("1");
   std::uint32_t lastLba = 0;
   std::uint32_t blockLength = 0;
-  if (!device.ReadCapacity(handle, lastLba, blockLength)) {
+  if (!device.ReadCapacity(session.Handle(), lastLba, blockLength)) {
     host.detectedCapacity = 0;
     host.edAutoCap = "No Media";
     host.ShowResultState(kResultHidden);
-    device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kNoCapacity;
     return false;
   }
@@ -68,19 +63,17 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   const std::string capacityText = device::CommonFunction::CapacityText(lastLba);
   host.edAutoCap = capacityText;
   host.nyxEdAutoCap = capacityText;
-  // A reader of one make reports this capacity when it holds no card.
-  if (host.nyxEdAutoCap == "121 MB") {
+  if (host.nyxEdAutoCap == device::EmptyReaderCapacityText()) {
     host.nyxEdAutoCap = "No Media";
-    device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kEmptyReader;
     return false;
   }
   host.nyxLbAutoCapCaption = "Capacity: ";
 
   SendTrace("Detect_USB");
-  if (DetectUsb(host, handle)) {
+  if (DetectUsb(host, session.Handle())) {
     host.ShowResultState(kResultBrevan);
-    device.CloseDrive(handle);
+    session.Close();  // before the last trace line, not at the end of the call
     SendTrace("Detect_USB_Pass");
     out.outcome = DetectionOutcome::kReaderIsMakers;
     return true;
@@ -88,15 +81,15 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
 
   SendTrace("Detect_SD_");
   // Reopened before the card is asked: the reader starts the sequence from a fresh handle.
-  device.CloseDrive(handle);
-  if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
+  session.Close();
+  if (!session.Open(drive)) {
     SendTrace("OpenDev_SD_Fail_1");
-    device.CloseDrive(handle);
+    session.Close();
     // The failed open left the invalid value in the slot, and an open into an occupied slot
     // fails at once; empty it so that the second attempt really opens the drive again.
-    handle = platform::kEmptyHandle;
-    if (!device.OpenDrive(device::kOpenByName, 0, drive, handle)) {
-      device.CloseDrive(handle);
+    session.Release();
+    if (!session.Open(drive)) {
+      session.Close();
       SendTrace("OpenDev_SD_Fail_2");
       out.outcome = DetectionOutcome::kReopenFailed;
       return false;
@@ -104,17 +97,15 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   }
 
   std::uint8_t index = 0;
-  out.tagResult = device.ReadInsideTag(handle, host.detectedCapacity, index);
+  out.tagResult = device.ReadInsideTag(session.Handle(), host.detectedCapacity, index);
   out.index = index;
   if (out.tagResult != device::kTagIdentified) {
     host.ShowResultState(kResultNotBrevan);
-    device.CloseDrive(handle);
     out.outcome = DetectionOutcome::kTagFailed;
     return false;
   }
-  const bool second = IsSecondBrand(index);
+  const bool second = device::IsSecondBrandIndex(index);
   host.ShowResultState(second ? kResultQj : kResultBrevan);
-  device.CloseDrive(handle);
   out.outcome = second ? DetectionOutcome::kSecondBrand : DetectionOutcome::kBrevanController;
   return true;
 }

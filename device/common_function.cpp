@@ -1,9 +1,10 @@
 #include "device/common_function.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 
 #include "platform/main_loop.h"
 #include "platform/trace.h"
@@ -57,24 +58,25 @@ std::unique_ptr<std::uint8_t[]> CommonFunction::ReadWholeFile(const std::string&
                                                               std::size_t& size) const {
   size = 0;
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  // Only a regular file has a length to read: a folder opens here too, with none.
+  struct stat status {};
+  if (file && (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
+    std::fclose(file);
+    file = nullptr;
+  }
   if (!file) {
     Log("File Open Error", true);
     return nullptr;
   }
-  long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-  std::unique_ptr<std::uint8_t[]> data;
-  bool ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    data = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length) + 1);
-    ok = std::fread(data.get(), 1, static_cast<std::size_t>(length), file) ==
-         static_cast<std::size_t>(length);
-  }
+  const auto length = static_cast<std::size_t>(status.st_size);
+  // A file too large for memory is a read that failed, not an exception.
+  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length + 1]);
+  const bool ok = data && std::fread(data.get(), 1, length, file) == length;
   if (std::fclose(file) != 0 || !ok) {
     Log("File Close Error", true);
     return nullptr;
   }
-  size = static_cast<std::size_t>(length);
+  size = length;
   return data;
 }
 

@@ -14,7 +14,6 @@ class CommonFunction {
  public:
   // Stores the log memo (not owned; null for none).
   void SetMemo(platform::Memo* memo) { memo_ = memo; }
-  platform::Memo* Memo() const { return memo_; }
 
   // Sends the text to the trace output always, and to the memo when one is set and the flag
   // is true.

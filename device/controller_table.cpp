@@ -1,5 +1,7 @@
 // The controller identification table: the code at the start of an identification sector
 // names the controller; for the last three codes a sub-type byte refines it.
+#include "device/controller_table.h"
+
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -23,6 +25,9 @@ struct ControllerCode {
   std::uint8_t index;
   const SubTypeRule* rule;  // null: the code alone decides
 };
+
+constexpr std::uint8_t kFirstSecondBrandIndex = 18;
+constexpr std::uint8_t kLastSecondBrandIndex = 20;
 
 constexpr SubTypeRule kRule15{{0x88, 0x81}, {0xA5, 0xAA}, 18};
 constexpr SubTypeRule kRule16{{0x82, 0x89}, {0xA5, 0xAA}, 19};
@@ -49,6 +54,10 @@ bool Contains(const std::array<std::uint8_t, 2>& values, std::uint8_t v) {
 }
 
 }  // namespace
+
+bool IsSecondBrandIndex(std::uint8_t index) {
+  return index >= kFirstSecondBrandIndex && index <= kLastSecondBrandIndex;
+}
 
 std::uint8_t MpProcessCtrlSys::LookupControllerId(const std::uint8_t* sector) {
   if (!sector) return 0;

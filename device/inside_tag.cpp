@@ -5,8 +5,12 @@
 
 #include "device/mp_process_ctrl_sys.h"
 #include "device/tag_dump.h"
+#include "platform/scsi_opcodes.h"
 
 namespace brevan::device {
+
+using platform::kOpRead10;
+
 namespace {
 
 constexpr std::uint64_t kKnockAddresses[] = {0x10000, 0x60000, 0x80000};
@@ -33,8 +37,8 @@ std::string TagDumpPath() {
 
 bool MpProcessCtrlSys::ReadWithRetry(DriveHandle handle, std::uint64_t cardAddress,
                                      std::uint8_t* buffer) {
-  return ReadWriteSectors(handle, kRead10, cardAddress, buffer, kReadLength, kProbeTimeout) ||
-         ReadWriteSectors(handle, kRead10, cardAddress, buffer, kReadLength, kProbeTimeout);
+  return ReadWriteSectors(handle, kOpRead10, cardAddress, buffer, kReadLength, kProbeTimeout) ||
+         ReadWriteSectors(handle, kOpRead10, cardAddress, buffer, kReadLength, kProbeTimeout);
 }
 
 int MpProcessCtrlSys::ReadInsideTag(DriveHandle handle, std::uint32_t capacity,
@@ -54,15 +58,15 @@ int MpProcessCtrlSys::ReadInsideTag(DriveHandle handle, std::uint32_t capacity,
       if (!ReadWithRetry(handle, address, tag_.data())) return kTagReadFailed;
     }
     WaitTicks(2);
-    if (ReadWriteSectors(handle, kRead10, 0, work.data(), kReadLength, kProbeTimeout)) {
+    if (ReadWriteSectors(handle, kOpRead10, 0, work.data(), kReadLength, kProbeTimeout)) {
       WaitTicks(2);
       if (work[0] != 0x55 && work[1] != 0xAA && work[2] != 0x55 && work[3] != 0xAA) WaitTicks(2);
     }
     for (int tagTry = 0; tagTry < 3; ++tagTry) {
-      ReadWriteSectors(handle, kRead10, 0, tag_.data(), kReadLength, kTagTimeout);
-      ReadWriteSectors(handle, kRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
+      ReadWriteSectors(handle, kOpRead10, 0, tag_.data(), kReadLength, kTagTimeout);
+      ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
       WaitTicks(1);
-      ReadWriteSectors(handle, kRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
+      ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
       WriteBinFile(tag_.data(), 512, path.empty() ? "123.bin" : path, path.empty());
       index = LookupControllerId(tag_.data());
       if (index != 0) return kTagIdentified;

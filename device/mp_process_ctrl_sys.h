@@ -10,15 +10,12 @@
 #include "device/common_function.h"
 #include "device/scsi_cmd_sys.h"
 #include "device/scsi_records.h"
+#include "platform/scsi_opcodes.h"
 
 namespace brevan::device {
 
 inline constexpr std::size_t kReplyBufferSize = 65536;
 inline constexpr std::size_t kMaxRemovableDrives = 26;
-
-// Opcodes of the sector transfers ReadWriteSectors sends.
-inline constexpr std::uint8_t kRead10 = 0x28;
-inline constexpr std::uint8_t kWrite10 = 0x2A;
 
 // Opening by drive name or by physical drive number.
 inline constexpr int kOpenByName = 0;
@@ -56,11 +53,9 @@ class MpProcessCtrlSys : public CommonFunction {
   int ReadInsideTag(DriveHandle handle, std::uint32_t capacity, std::uint8_t& index);
   static std::uint8_t LookupControllerId(const std::uint8_t* sector);
 
-  std::uint8_t Verbose() const { return verbose_; }
   std::uint32_t AddressingUnit() const { return unit_; }
   std::uint8_t HighCapacity() const { return highCapacity_; }
   const std::uint8_t* ReplyBuffer() const { return reply_.data(); }
-  const std::uint8_t* TagBuffer() const { return tag_.data(); }
   ScsiCmdSys& Sender() { return sender_; }
 
  private:

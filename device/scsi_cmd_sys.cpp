@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/scsi_opcodes.h"
 
 namespace brevan::device {
 
@@ -21,7 +22,6 @@ bool ScsiCmdSys::SendSptd(SptdRequest& request) {
   // the device for a REQUEST SENSE.
   req.senseWanted = 0;
   request.header = platform::CurrentBackend().Execute(req);
-  request.bytesReturned = request.header.bytesTransferred;
   request.success = request.header.sent;
   last_ = request.header;
   return request.success;
@@ -59,7 +59,6 @@ bool ScsiCmdSys::ReportSystemError(const platform::SystemError& error) {
 }
 
 bool ScsiCmdSys::SendAndCheck(SptdRequest& request) {
-  request.lun = 0;
   request.cdbLength = 16;
   const bool sent = SendSptd(request);
   return CheckStatus(sent, request.header);
@@ -82,14 +81,14 @@ bool ScsiCmdSys::SendStdCommand(const ScsiCommand& command) {
   request.dataBuffer = command.buffer;
   switch (command.selector) {
     case kSelectRequestSense:
-      request.cdb[0] = 0x03;
+      request.cdb[0] = platform::kOpRequestSense;
       request.cdb[4] = 18;
       request.transferLength = 18;
       request.direction = kDataIn;
       request.timeout = command.timeout;
       break;
     case kSelectInquiry:
-      request.cdb[0] = 0x12;
+      request.cdb[0] = platform::kOpInquiry;
       request.cdb[4] = 0x80;
       request.transferLength = 44;
       request.direction = kDataIn;

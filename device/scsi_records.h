@@ -31,9 +31,7 @@ struct ScsiCommand {
 struct SptdRequest {
   bool success = false;
   DriveHandle handle = platform::kEmptyHandle;
-  std::uint32_t bytesReturned = 0;
   platform::ScsiOutcome header;  // status, sense and system error as they came back
-  std::uint8_t lun = 0;
   std::uint8_t cdbLength = 16;
   std::uint8_t direction = kNoData;
   std::array<std::uint8_t, 16> cdb{};

@@ -6,6 +6,7 @@
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/backend.h"
 #include "platform/byte_order.h"
+#include "platform/scsi_opcodes.h"
 #include "platform/trace.h"
 
 namespace brevan::device {
@@ -47,7 +48,7 @@ bool MpProcessCtrlSys::ReadCapacity(DriveHandle handle, std::uint32_t& lastLba,
   blockLength = 0;
   platform::SendTrace("Get CardCapacity");
   auto request = std::make_unique<SptBufferedRequest>();
-  request->cdb[0] = 0x25;
+  request->cdb[0] = platform::kOpReadCapacity10;
   request->direction = kDataIn;
   request->transferLength = 8;
   request->timeout = 5;
@@ -104,10 +105,10 @@ bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
   request->timeout = timeout;
   // One transfer carries at most the request's data area, reads as well as writes.
   length = std::min<std::uint32_t>(length, platform::kMaxTransferBytes);
-  if (opcode == kWrite10) {
+  if (opcode == platform::kOpWrite10) {
     request->direction = kDataOut;
     if (buffer && length) std::memcpy(request->data.data(), buffer, length);
-  } else if (opcode == kRead10) {
+  } else if (opcode == platform::kOpRead10) {
     request->direction = kDataIn;
   } else {
     request->direction = kNoData;
@@ -119,7 +120,7 @@ bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
   platform::StoreBe32(&request->cdb[2], lba);
   request->cdb[8] = static_cast<std::uint8_t>((length / 512) & 0xFF);
   SendBuffered(handle, *request);
-  if (opcode == kRead10 && buffer) std::memcpy(buffer, request->data.data(), length);
+  if (opcode == platform::kOpRead10 && buffer) std::memcpy(buffer, request->data.data(), length);
   // A command the device refused (CHECK CONDITION) is a failed transfer, not a success.
   return request->header.sent && request->header.scsiStatus == 0;
 }

@@ -4,15 +4,17 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/scsi_opcodes.h"
+
 namespace brevan::device {
 
 inline constexpr std::uint32_t kVendorQueryLength = 32;
 inline constexpr std::uint32_t kVendorQueryTimeout = 1;  // seconds
 
-// Opcode 0xCA with the signature "BV" in the last two bytes.
+// The vendor opcode with the signature "BV" in the last two bytes.
 inline std::array<std::uint8_t, 16> VendorQueryCdb() {
   std::array<std::uint8_t, 16> cdb{};
-  cdb[0] = 0xCA;
+  cdb[0] = platform::kOpVendorQuery;
   cdb[14] = 0x42;
   cdb[15] = 0x56;
   return cdb;

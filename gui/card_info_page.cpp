@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <vector>
 
+#include "device/empty_reader.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "device/removable_drive_scan.h"
 #include "ui_card_info_page.h"
 
 namespace brevan::gui {
@@ -55,17 +56,17 @@ void CardInfoPage::nyxBtnCidScanClick() {
   CloseHeldDrive();
 
   device::MpProcessCtrlSys scanDevice;
-  std::vector<std::string> drives;
-  const int count = scanDevice.ListRemovableDrives(drives);
-  for (const std::string& drive : drives) {
-    platform::DriveHandle handle = platform::kEmptyHandle;
-    if (scanDevice.OpenDrive(device::kOpenByName, 0, drive, handle)) {
-      ui_->nyxCbCidList->addItem(QString::fromStdString(drive));
-      ui_->nyxLbDevListCid->addItem(QString::fromStdString(drive));
+  device::DriveScanCalls calls;
+  calls.readCapacity = false;
+  calls.scanned = [this](const device::ScannedDrive& drive) {
+    if (drive.opened) {
+      ui_->nyxCbCidList->addItem(QString::fromStdString(drive.name));
+      ui_->nyxLbDevListCid->addItem(QString::fromStdString(drive.name));
     }
-    if (handle != platform::kInvalidHandle) scanDevice.CloseDrive(handle);
     QCoreApplication::processEvents();
-  }
+    return true;
+  };
+  const int count = device::ScanRemovableDrives(scanDevice, calls);
   ui_->nyxCbCidList->setCurrentIndex(ui_->nyxCbCidList->count() > 0 ? 0 : -1);
   ui_->nyxBtnCidScan->setEnabled(true);
   // The count is of removable drives found, not of those that opened.
@@ -104,7 +105,7 @@ void CardInfoPage::nyxLbDevListCidClick() {
         ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
         return;
       }
-      if (cardTabCapacity_ == kEmptyReaderCapacity) {
+      if (cardTabCapacity_ == device::kEmptyReaderLastLba) {
         ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
         return;
       }

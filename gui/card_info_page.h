@@ -20,9 +20,6 @@ class MpProcessCtrlSys;
 
 namespace brevan::gui {
 
-// Capacity value of a reader without a card that still answers READ CAPACITY ("121 MB").
-inline constexpr std::uint32_t kEmptyReaderCapacity = 248319;
-
 class CardInfoPage : public QWidget {
   Q_OBJECT
 

@@ -15,17 +15,12 @@
 #include "gui/info_form.h"
 #include "platform/trace.h"
 #include "shell/hfunction.h"
+#include "shell/path_text.h"
 #include "shell/prepare_temp_copy.h"
 #include "ui_main_form.h"
 
 namespace brevan::gui {
 namespace {
-
-// The folder part of a path, with its trailing slash.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // cl3DLight of the designed form.
 const QColor kFormColour(0xE3, 0xE3, 0xE3);
@@ -137,7 +132,7 @@ void TnyxMainForm::FormCreate() {
   detection_.detectedCapacity = 0;
   cardPage_->ResetForStart();
   ui_->PageControl1->setTabVisible(0, true);
-  programFolder_ = FolderOf(settings_.programPath);
+  programFolder_ = shell::FolderOf(settings_.programPath);
   cardPage_->SetProgramFolder(programFolder_);
   ui_->PageControl1->setTabVisible(1, false);
   ui_->PageControl1->setTabVisible(2, false);

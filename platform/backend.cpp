@@ -16,8 +16,5 @@ Backend& CurrentBackend() {
 void SetCurrentBackend(Backend* backend) {
   current.store(backend);
 }
-bool HasCurrentBackend() {
-  return current.load() != nullptr;
-}
 
 }  // namespace brevan::platform

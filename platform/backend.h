@@ -24,7 +24,8 @@ class Backend {
   // Whether a drive of that name exists (removable or not); names are never paths.
   virtual bool HasDrive(const std::string& name) const = 0;
 
-  // The path opened for a drive name ("/dev/sdb") and for physical drive n >= 1.
+  // The path opened for a drive name ("/dev/sdb"), and for physical drive n: the n-th disk
+  // counting from 0 in the system's order (on Linux sda is 0, sdb is 1).
   virtual std::string DrivePath(const std::string& name) const = 0;
   virtual std::string PhysicalDrivePath(unsigned number) const = 0;
 
@@ -32,8 +33,9 @@ class Backend {
   virtual DriveHandle Open(const std::string& path) = 0;
   // Returns false for a handle that is not open (kInvalidHandle included).
   virtual bool Close(DriveHandle handle) = 0;
-  // The step after a successful open that takes the file system off the volume on Windows.
-  // Linux never unmounts anything: pass-through reads the device, not the page cache.
+  // The step after every successful open. Nothing is ever unmounted (pass-through reads the
+  // device, not the page cache, and a user's mounted volume stays theirs); the backend traces
+  // once per drive that the step was skipped.
   virtual void Dismount(DriveHandle handle) = 0;
 
   // Sends one command block. Never throws; a vanished or stuck device comes back as an error.
@@ -46,6 +48,5 @@ class Backend {
 // The backend chosen at start-up; never null once set. Owned by the front end.
 Backend& CurrentBackend();
 void SetCurrentBackend(Backend* backend);
-bool HasCurrentBackend();
 
 }  // namespace brevan::platform

@@ -13,7 +13,8 @@ namespace brevan::platform {
 enum class DataDirection : std::uint8_t { kOut = 0, kIn = 1, kNone = 2 };
 
 // Direct: the data moves in the caller's buffer. Buffered: the data travels in a 64 KiB area
-// inside the request. Linux sends both through SG_IO; Windows uses two different controls.
+// inside the request, so one transfer carries at most that much. SG_IO sends both alike; the
+// simulator records which one each command came in.
 enum class PassThroughStyle : std::uint8_t { kDirect, kBuffered };
 
 inline constexpr std::size_t kSenseAreaSize = 32;

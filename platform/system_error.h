@@ -13,7 +13,7 @@ enum class ErrorKind {
 };
 
 struct SystemError {
-  int code = 0;      // errno-style code on Linux, the Win32 code on Windows
+  int code = 0;      // the system's error number (errno)
   std::string text;  // the system's message for it; may be empty
   ErrorKind kind = ErrorKind::kNone;
 

@@ -57,12 +57,14 @@ std::string LinuxBackend::DrivePath(const std::string& name) const {
 }
 
 std::string LinuxBackend::PhysicalDrivePath(unsigned number) const {
+  // Counting from 0 in kernel order: sda, the disk the system most likely runs from, is
+  // physical drive 0, which the device layer refuses to open by number.
   const std::vector<BlockDisk> disks = ListScsiDisks(sysRoot_);
-  if (number == 0 || number > disks.size()) {
+  if (number >= disks.size()) {
     // No such disk: a path that cannot open, so the failure reads like any other.
     return devRoot_ + "/physical-drive-" + std::to_string(number);
   }
-  return DrivePath(disks[number - 1].name);
+  return DrivePath(disks[number].name);
 }
 
 DriveHandle LinuxBackend::Open(const std::string& path) {
@@ -98,7 +100,10 @@ void LinuxBackend::Dismount(DriveHandle handle) {
   {
     std::lock_guard lock(mutex_);
     auto it = open_.find(handle);
-    if (it != open_.end()) path = it->second;
+    if (it == open_.end()) return;
+    // Every open asks, once a second while a card is watched: say it once per drive.
+    if (!dismountTraced_.insert(it->second).second) return;
+    path = it->second;
   }
   SendTrace("Dismount skipped: " + path +
             " is used through SG_IO, which bypasses the page cache; nothing is unmounted");

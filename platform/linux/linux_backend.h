@@ -3,6 +3,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/backend.h"
@@ -31,6 +32,7 @@ class LinuxBackend : public Backend {
   std::string devRoot_;
   mutable std::mutex mutex_;
   std::map<DriveHandle, std::string> open_;  // handle -> path, for messages
+  std::set<std::string> dismountTraced_;     // paths whose skipped dismount was traced
 };
 
 }  // namespace brevan::platform::linux_os

@@ -117,7 +117,7 @@ std::string SimBackend::DrivePath(const std::string& name) const {
 }
 
 std::string SimBackend::PhysicalDrivePath(unsigned number) const {
-  return kPathPrefix + std::string("sim") + std::to_string(number - 1);
+  return kPathPrefix + std::string("sim") + std::to_string(number);
 }
 
 void SimBackend::SetError(int code, ErrorKind kind) {
@@ -157,7 +157,13 @@ bool SimBackend::Close(DriveHandle handle) {
   return true;
 }
 
-void SimBackend::Dismount(DriveHandle) {
+void SimBackend::Dismount(DriveHandle handle) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(handle);
+    // Every open asks, once a second while a card is watched: say it once per drive.
+    if (it == handles_.end() || !dismountTraced_.insert(it->second).second) return;
+  }
   SendTrace("Dismount skipped: the simulated card has no file system to take off");
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ class SimBackend : public Backend {
   std::vector<std::string> ListRemovableDrives() override;
   bool HasDrive(const std::string& name) const override;
   std::string DrivePath(const std::string& name) const override;
+  // Physical drive n is slot n: sim0 is physical drive 0.
   std::string PhysicalDrivePath(unsigned number) const override;
   DriveHandle Open(const std::string& path) override;
   bool Close(DriveHandle handle) override;
@@ -77,6 +79,7 @@ class SimBackend : public Backend {
   mutable std::mutex mutex_;
   std::vector<Slot> slots_;
   std::map<DriveHandle, std::string> handles_;  // open handle -> drive name
+  std::set<std::string> dismountTraced_;        // drives whose skipped dismount was traced
   DriveHandle nextHandle_ = 0x100;
   std::vector<SimCommand> commands_;
 };

@@ -21,23 +21,21 @@ class SimCard {
   void Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out);
   void Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data);
 
-  // Knock reads seen so far in all series, and complete series.
+  // Knock reads seen so far in all series.
   int KnockReads() const { return knockReads_; }
-  int CompleteSeries() const { return series_; }
   // Whether lba is one of the knock blocks (for this card's addressing unit).
   bool IsKnockBlock(std::uint32_t lba) const;
-
-  // Block addresses the firmware listens on (card addresses divided by its addressing unit).
-  std::uint32_t TagBlock() const { return tagBlock_; }
 
  private:
   void Observe(std::uint32_t lba);
 
   SimCardSetup setup_;
+  // Blocks the firmware listens on: the knock and tag card addresses divided by the card's
+  // addressing unit.
   std::array<std::uint32_t, 3> knockBlocks_{};
   std::uint32_t tagBlock_ = 0;
-  int step_ = 0;  // knock reads of the current series
-  int series_ = 0;
+  int step_ = 0;    // knock reads of the current series
+  int series_ = 0;  // complete series
   int knockReads_ = 0;
   bool armed_ = false;
   std::unordered_map<std::uint32_t, std::array<std::uint8_t, kSectorSize>> sectors_;

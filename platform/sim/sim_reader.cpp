@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "platform/scsi_opcodes.h"
 
 namespace brevan::platform::sim {
 namespace {
@@ -95,7 +96,7 @@ ScsiOutcome SimReader::DataIn(const ScsiRequest& request, const std::uint8_t* da
 }
 
 ScsiOutcome SimReader::ReadWrite(const ScsiRequest& request) {
-  const bool read = request.cdb[0] == 0x28;
+  const bool read = request.cdb[0] == kOpRead10;
   if (!card_) return CheckCondition(request, kNotReady, 0x3A, 0x00);  // medium not present
   const std::uint32_t lba = LoadBe32(&request.cdb[2]);
   const std::uint32_t blocks = (std::uint32_t{request.cdb[7]} << 8) | request.cdb[8];
@@ -150,15 +151,15 @@ ScsiOutcome SimReader::Execute(const ScsiRequest& request) {
 
 ScsiOutcome SimReader::Answer(const ScsiRequest& request) {
   switch (request.cdb[0]) {
-    case 0x00:  // TEST UNIT READY
+    case kOpTestUnitReady:
       return card_ ? Good() : CheckCondition(request, kNotReady, 0x3A, 0x00);
-    case 0x03: {  // REQUEST SENSE: hands over the sense kept from the last failure
+    case kOpRequestSense: {  // hands over the sense kept from the last failure
       std::array<std::uint8_t, 18> sense = pendingSense_;
       pendingSense_ = FixedSense(kNoSense, 0, 0);
       if (!card_ && sense[2] == kNoSense) sense = FixedSense(kNotReady, 0x3A, 0x00);
       return DataIn(request, sense.data(), std::min<std::uint32_t>(request.cdb[4], 18));
     }
-    case 0x12: {  // INQUIRY
+    case kOpInquiry: {
       std::array<std::uint8_t, 44> data{};
       data[1] = 0x80;  // removable medium
       data[2] = 0x02;
@@ -169,7 +170,7 @@ ScsiOutcome SimReader::Answer(const ScsiRequest& request) {
       PutText(&data[32], 4, "1.00");
       return DataIn(request, data.data(), std::min<std::uint32_t>(request.cdb[4], 36));
     }
-    case 0x25: {  // READ CAPACITY(10)
+    case kOpReadCapacity10: {
       std::uint32_t lastLba = 0;
       if (card_) {
         lastLba = card_->LastLba();
@@ -183,10 +184,10 @@ ScsiOutcome SimReader::Answer(const ScsiRequest& request) {
       StoreBe32(&data[4], kSectorSize);
       return DataIn(request, data.data(), 8);
     }
-    case 0x28:  // READ(10)
-    case 0x2A:  // WRITE(10)
+    case kOpRead10:
+    case kOpWrite10:
       return ReadWrite(request);
-    case 0xCA: {  // vendor device-information query
+    case kOpVendorQuery: {
       if (!readerProfile_.makersReader || request.cdb[14] != 0x42 || request.cdb[15] != 0x56) {
         return CheckCondition(request, kIllegalRequest, 0x20, 0x00);
       }

@@ -37,7 +37,6 @@ class SimReader {
   // Unplugged: every later command fails as not connected.
   void Vanish() { vanished_ = true; }
   bool Vanished() const { return vanished_; }
-  std::uint64_t CommandCount() const { return commands_; }
 
  private:
   ScsiOutcome Answer(const ScsiRequest& request);

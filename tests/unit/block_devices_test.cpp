@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "platform/linux/linux_backend.h"
+#include "platform/sim/sim_backend.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::platform::linux_os {
 namespace {
@@ -48,9 +50,10 @@ TEST_F(FakeSysfs, ScsiDisksInKernelOrderWithTheirRemovableFlag) {
 
   LinuxBackend backend(root.string(), "/dev");
   EXPECT_EQ(backend.ListRemovableDrives(), (std::vector<std::string>{"sdb", "sdaa"}));
-  EXPECT_EQ(backend.PhysicalDrivePath(1), "/dev/sda");
-  EXPECT_EQ(backend.PhysicalDrivePath(5), "/dev/sdaa");
-  EXPECT_NE(backend.PhysicalDrivePath(6).rfind("/dev/sd", 0), 0u);
+  // Physical drives count from 0 in kernel order, removable or not.
+  const char* physical[] = {"/dev/sda", "/dev/sdb", "/dev/sdc", "/dev/sdz", "/dev/sdaa"};
+  for (unsigned n = 0; n < 5; ++n) EXPECT_EQ(backend.PhysicalDrivePath(n), physical[n]) << n;
+  EXPECT_NE(backend.PhysicalDrivePath(5).rfind("/dev/sd", 0), 0u);
   EXPECT_TRUE(backend.HasDrive("sdz"));
   EXPECT_FALSE(backend.HasDrive("sdq"));
   EXPECT_FALSE(backend.HasDrive("../sda"));
@@ -85,6 +88,41 @@ TEST(LinuxBackend, ANonScsiFileOpensButCommandsFailCleanly) {
   EXPECT_NE(out.error.code, 0);
   EXPECT_TRUE(backend.Close(handle));
   EXPECT_FALSE(backend.Close(handle));
+}
+
+// Opens each path in turn, asks to dismount it and closes it again, as every drive open does;
+// returns the trace lines about the skipped dismount.
+std::vector<std::string> DismountLines(Backend& backend, const std::vector<std::string>& paths) {
+  testing::TraceLines trace;
+  for (const std::string& path : paths) {
+    const DriveHandle handle = backend.Open(path);
+    EXPECT_NE(handle, kInvalidHandle) << path;
+    backend.Dismount(handle);
+    backend.Close(handle);
+  }
+  std::vector<std::string> lines;
+  for (const std::string& line : trace.lines) {
+    if (line.rfind("Dismount skipped", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(SkippedDismount, TracedOncePerDriveForEachBackendObject) {
+  const std::vector<std::string> paths = {"/dev/null", "/dev/zero", "/dev/null", "/dev/zero"};
+  LinuxBackend first;
+  const auto lines = DismountLines(first, paths);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("/dev/null"), std::string::npos);
+  EXPECT_NE(lines[1].find("/dev/zero"), std::string::npos);
+  EXPECT_TRUE(DismountLines(first, paths).empty());
+  // A new backend, as in a new run, says it again.
+  LinuxBackend second;
+  EXPECT_EQ(DismountLines(second, paths), lines);
+
+  sim::SimBackend simulated;
+  const std::string a = simulated.DrivePath(simulated.AddReader(*sim::FindSimProfile("brevan")));
+  const std::string b = simulated.DrivePath(simulated.AddReader(*sim::FindSimProfile("empty")));
+  EXPECT_EQ(DismountLines(simulated, {a, a, b, a, b}).size(), 2u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/memo.h"
 #include "platform/trace.h"
@@ -27,6 +28,7 @@ TEST(CapacityText, BoundariesOfTheTwoForms) {
       {0x200001, "1.00 GB"},
       {0xFFFFFF, "8.00 GB"},
       {0x1D9FFFF, "14.81 GB"},
+      {0x630CCCC, "49.53 GB"},  // single precision: 49.5250015; double would give 49.52
       {0xFFFFFFFF, "2048.00 GB"},
   };
   for (const auto& c : cases) {
@@ -107,16 +109,47 @@ TEST_F(BinFiles, InCurrentDirectoryFlagPrefixesTheCurrentFolder) {
   EXPECT_EQ(memo.Lines().at(0), (dir / "dump.bin").string());
 }
 
-TEST_F(BinFiles, FailuresSayFileOpenError) {
-  std::size_t size = 99;
-  EXPECT_FALSE(helper.ReadBinFile((dir / "missing.bin").string(), size));
-  EXPECT_EQ(size, 0u);
-  const std::uint8_t data[] = {1};
-  EXPECT_FALSE(helper.WriteBinFile(data, 1, (dir / "no" / "such" / "x.bin").string(), false));
-  const auto lines = memo.Lines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "File Open Error");
-  EXPECT_EQ(lines[3], "File Open Error");
+TEST_F(BinFiles, FailuresSayWhichStepFailedAndNothingElse) {
+  using Lines = std::vector<std::string>;
+  const std::string missing = (dir / "missing.bin").string();
+  const std::string folder = dir.string();
+  const std::string nowhere = (dir / "no" / "such" / "x.bin").string();
+  const std::vector<std::uint8_t> data(65536, 0x5A);
+  // A read fails with no buffer and size 0.
+  auto readFails = [this](const std::string& name, bool wide) {
+    std::size_t size = 99;
+    const auto read = wide ? helper.ReadBinFileW(name, size) : helper.ReadBinFile(name, size);
+    return !read && size == 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> fails;
+    Lines memo;
+  } cases[] = {
+      {"read a missing file",
+       [&] { return readFails(missing, false); },
+       {missing, "File Open Error"}},
+      // A folder opens for reading on this system, but has no length to read.
+      {"read a folder", [&] { return readFails(folder, false); }, {folder, "File Open Error"}},
+      {"read a folder by wide name",
+       [&] { return readFails(folder, true); },
+       {"", "File Open Error"}},
+      {"write into a missing folder",
+       [&] { return !helper.WriteBinFile(data.data(), 1, nowhere, false); },
+       {nowhere, "File Open Error"}},
+      // The device is full: a small write fails when the close flushes it, a large one at once.
+      {"write a byte to a full device",
+       [&] { return !helper.WriteBinFile(data.data(), 1, "/dev/full", false); },
+       {"/dev/full", "File Close Error"}},
+      {"write 64 KiB to a full device",
+       [&] { return !helper.WriteBinFile(data.data(), data.size(), "/dev/full", false); },
+       {"/dev/full", "File Close Error"}},
+  };
+  for (const auto& c : cases) {
+    memo.Clear();
+    EXPECT_TRUE(c.fails()) << c.what;
+    EXPECT_EQ(memo.Lines(), c.memo) << c.what;
+  }
 }
 
 TEST_F(BinFiles, WideNameReadLogsAnEmptyLineAndReadsEmptyFiles) {

@@ -150,6 +150,29 @@ TEST_F(Detection, ScanTakesTheFirstReaderWithACardOnly) {
   for (const auto& c : sim.Commands()) EXPECT_NE(c.drive, "sim2");
 }
 
+TEST_F(Detection, ScanTracesEachDriveInTurnAndClosesItBeforeTheNext) {
+  const std::string locked = Add("brevan");
+  const std::string empty = Add("empty");
+  const std::string card = Add("brevan");
+  Add("qj");
+  sim.FailOpens(locked, 1, 1);
+  TraceLines trace;
+  EXPECT_EQ(PreScanDevice(host, deviceList), 1);
+  const std::string dismount =
+      "Dismount skipped: the simulated card has no file system to take off";
+  EXPECT_EQ(trace.lines,
+            (Lines{"PreScanDevice", "sim0", "sim1", "sim2", "sim3",
+                   // The failed open leaves the invalid value; closing it only logs.
+                   "sim:sim0 :: Open Drive fail.", "First open error", "Close Drive fail.",
+                   // A reader without a card.
+                   "sim:sim1 :: Open Drive success.", dismount, "USB: sim1", "Get CardCapacity",
+                   "Close Drive success.",
+                   // The first card ends the scan.
+                   "sim:sim2 :: Open Drive success.", dismount, "USB: sim2", "Get CardCapacity",
+                   "Have Card: sim2", "Close Drive success."}));
+  EXPECT_EQ(host.edAutoDev, card);
+}
+
 TEST_F(Detection, ScanSkipsADriveThatCannotBeOpened) {
   const std::string locked = Add("brevan");
   const std::string next = Add("qj");

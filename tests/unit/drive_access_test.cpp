@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "device/drive_session.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "device/removable_drive_scan.h"
 #include "platform/memo.h"
 #include "platform/trace.h"
 #include "tests/support/scripted_backend.h"
@@ -102,6 +104,104 @@ TEST_F(DriveSlots, QuietObjectsTraceTheirOwnMessagesOnly) {
   EXPECT_EQ(trace.lines.front(), "sim0");
   EXPECT_NE(std::find(trace.lines.begin(), trace.lines.end(), "Close Drive success."),
             trace.lines.end());
+}
+
+TEST_F(DriveSlots, ASessionClosesItsSlotOnceWhateverTheOpenGave) {
+  enum class End { kSessionEnd, kClose, kRelease };
+  struct Case {
+    bool present;
+    End end;
+    Lines memo;
+  } cases[] = {
+      {true, End::kSessionEnd, {"sim:sim0 :: Open Drive success.", "Close Drive success."}},
+      {true, End::kClose, {"sim:sim0 :: Open Drive success.", "Close Drive success."}},
+      // A failed open leaves the invalid value, and closing that only logs.
+      {false, End::kSessionEnd, {"sim:sim9 :: Open Drive fail.", "Close Drive fail."}},
+      {false, End::kClose, {"sim:sim9 :: Open Drive fail.", "Close Drive fail."}},
+      {false, End::kRelease, {"sim:sim9 :: Open Drive fail."}},
+  };
+  const std::string drive = Add("brevan");
+  for (const auto& c : cases) {
+    platform::LineMemo memo;
+    MpProcessCtrlSys device;
+    device.SetMemoAndFlags(&memo, 1);
+    platform::DriveHandle handle = kEmptyHandle;
+    {
+      DriveSession session(device);
+      EXPECT_EQ(session.Handle(), kEmptyHandle);
+      EXPECT_EQ(session.Open(c.present ? drive : "sim9"), c.present);
+      EXPECT_EQ(session.IsOpen(), c.present);
+      handle = session.Handle();
+      EXPECT_EQ(handle == kInvalidHandle, !c.present);
+      if (c.end == End::kClose) {
+        EXPECT_EQ(session.Close(), c.present);
+      } else if (c.end == End::kRelease) {
+        session.Release();
+      }
+      if (c.end != End::kSessionEnd) {
+        EXPECT_FALSE(session.IsOpen());
+      }
+    }
+    EXPECT_EQ(memo.Lines(), c.memo) << c.present << static_cast<int>(c.end);
+    // Nothing is left open behind the session.
+    if (c.present) {
+      EXPECT_FALSE(sim.Close(handle));
+    }
+  }
+}
+
+TEST_F(DriveSlots, ASessionKeepsTheErrorOfAFailedOpen) {
+  MpProcessCtrlSys device;
+  DriveSession session(device);
+  ASSERT_FALSE(session.Open("sim9"));
+  session.Close();
+  // The close of the invalid value failed with an error of its own; the open's stays.
+  EXPECT_EQ(platform::CurrentBackend().LastError().code, EBADF);
+  EXPECT_EQ(session.OpenError().code, ENOENT);
+  EXPECT_EQ(session.OpenError().text, "No such file or directory");
+}
+
+TEST_F(DriveSlots, TheScanTellsWhatEachDriveGaveAndStopsWhenAsked) {
+  sim.FailOpens(Add("brevan"), 1, 100);
+  Add("empty");
+  Add("brevan");
+  Add("qj");
+  // name, opened, capacity read, last LBA
+  using Seen = std::tuple<std::string, bool, bool, std::uint32_t>;
+  struct Case {
+    bool readCapacity;
+    std::vector<Seen> seen;
+  } cases[] = {
+      // The caller stops at the first card; the last drive is never touched.
+      {true, {{"sim0", false, false, 0}, {"sim1", true, false, 0}, {"sim2", true, true, 0xFFFFFF}}},
+      // Without capacities nothing is sent, and every drive is seen.
+      {false,
+       {{"sim0", false, false, 0},
+        {"sim1", true, false, 0},
+        {"sim2", true, false, 0},
+        {"sim3", true, false, 0}}},
+  };
+  for (const auto& c : cases) {
+    sim.ClearCommands();
+    MpProcessCtrlSys device;
+    DriveScanCalls calls;
+    calls.readCapacity = c.readCapacity;
+    std::vector<std::string> opened;
+    int listed = -1;
+    calls.listed = [&listed](int count) { listed = count; };
+    calls.opened = [&opened](const std::string& name) { opened.push_back(name); };
+    std::vector<Seen> seen;
+    calls.scanned = [&seen](const ScannedDrive& d) {
+      seen.emplace_back(d.name, d.opened, d.capacityRead, d.lastLba);
+      return !d.capacityRead;
+    };
+    EXPECT_EQ(ScanRemovableDrives(device, calls), 4);
+    EXPECT_EQ(listed, 4);
+    EXPECT_EQ(seen, c.seen) << c.readCapacity;
+    EXPECT_EQ(opened.size() + 1, seen.size()) << c.readCapacity;
+    EXPECT_EQ(CommandsWith(0x25).size(), c.readCapacity ? 2u : 0u);
+    for (const auto& command : sim.Commands()) EXPECT_NE(command.drive, "sim3");
+  }
 }
 
 TEST(ListRemovableDrives, TrimsNamesSkipsBlanksAndStopsAtTwentySix) {

@@ -17,8 +17,9 @@ using platform::sim::SimProfile;
 class InsideTag : public testing::SimFixture {
  protected:
   // Opens a reader of the profile, reads its capacity and runs the sequence.
-  int Run(const SimProfile& profile) {
-    const std::string drive = Add(profile);
+  int Run(const SimProfile& profile) { return RunOn(Add(profile)); }
+  int Run(const std::string& profile) { return Run(*platform::sim::FindSimProfile(profile)); }
+  int RunOn(const std::string& drive) {
     platform::DriveHandle handle = platform::kEmptyHandle;
     EXPECT_TRUE(device.OpenDrive(kOpenByName, 0, drive, handle));
     std::uint32_t lastLba = 0, blockLength = 0;
@@ -30,7 +31,6 @@ class InsideTag : public testing::SimFixture {
     device.CloseDrive(handle);
     return result;
   }
-  int Run(const std::string& profile) { return Run(*platform::sim::FindSimProfile(profile)); }
 
   // Block addresses of the READ(10) commands, in order.
   std::vector<std::uint32_t> Reads() const {
@@ -104,6 +104,39 @@ TEST_F(InsideTag, NeverIdentifiedAfterThreeAttemptsAndNineTries) {
   EXPECT_EQ(std::count(trace.lines.begin(), trace.lines.end(), (dir / "123.bin").string()), 9);
   // Each attempt pauses 3 x 100 + 200 + 200 + 200 (zeros fail the pattern) + 3 x 100 ms.
   EXPECT_EQ(pausedMs, 3u * 1200u);
+}
+
+TEST_F(InsideTag, ThePatternReadPausesOnceMoreOnlyWhenNoByteIsInPlace) {
+  struct Case {
+    std::array<std::uint8_t, 4> head;  // the first bytes at card address 0
+    bool readFails;
+    std::uint64_t pauseMs;  // from the pattern read to the tag try's first read
+  } cases[] = {
+      {{0x00, 0x00, 0x00, 0x00}, false, 400},
+      {{0xAA, 0x55, 0xAA, 0x55}, false, 400},  // the pattern's bytes, none in its place
+      {{0x55, 0xAA, 0x55, 0xAA}, false, 200},
+      {{0x55, 0x00, 0x00, 0x00}, false, 200},  // one byte in place is enough
+      {{0x00, 0x00, 0x00, 0xAA}, false, 200},
+      // A pattern read that fails pauses not at all.
+      {{0x00, 0x00, 0x00, 0x00}, true, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string drive = Add("brevan");
+    sim.WithReader(drive, [&c](platform::sim::SimReader& reader) {
+      std::array<std::uint8_t, 512> sector{};
+      std::copy(c.head.begin(), c.head.end(), sector.begin());
+      reader.Card()->Write(0, 1, sector.data());
+    });
+    // Commands to the reader: 1 capacity, 2 probe, 3-5 knocks, 6 the pattern read.
+    if (c.readFails) sim.SetFault(drive, {platform::sim::SimFaultKind::kFail, 6});
+    EXPECT_EQ(RunOn(drive), kTagIdentified);
+    const auto reads = CommandsWith(0x28);
+    ASSERT_GE(reads.size(), 6u);
+    EXPECT_EQ(Lba(reads[4]), 0u);
+    EXPECT_EQ(reads[5].timeMs - reads[4].timeMs, c.pauseMs)
+        << std::hex << int{c.head[0]} << int{c.head[1]} << int{c.head[2]} << int{c.head[3]}
+        << " read fails " << c.readFails;
+  }
 }
 
 TEST_F(InsideTag, ProbeFailureEndsBeforeAnyKnock) {

@@ -146,7 +146,8 @@ TEST(SimBackend, UnpluggedReadersDisappearAndTheirHandlesFail) {
   EXPECT_EQ(sim.Open(sim.DrivePath(a)), kInvalidHandle);
   EXPECT_EQ(sim.LastError().kind, ErrorKind::kNotConnected);
   EXPECT_TRUE(sim.Close(h));
-  EXPECT_EQ(sim.PhysicalDrivePath(2), sim.DrivePath(b));
+  EXPECT_EQ(sim.PhysicalDrivePath(0), sim.DrivePath(a));
+  EXPECT_EQ(sim.PhysicalDrivePath(1), sim.DrivePath(b));
 
   // Cards come and go in a reader that stays.
   const DriveHandle hb = sim.Open(sim.DrivePath(b));

@@ -4,6 +4,7 @@
 #include "platform/memo.h"
 #include "platform/trace.h"
 #include "tests/support/sim_fixture.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::device {
 namespace {
@@ -37,7 +38,9 @@ class StandardCommands : public testing::SimFixture {
 TEST_F(StandardCommands, ReadCapacitySendsItsBlockAndSetsTheUnit) {
   Open("brevan");
   std::uint32_t lastLba = 0, blockLength = 0;
+  testing::TraceLines trace;
   ASSERT_TRUE(device.ReadCapacity(handle, lastLba, blockLength));
+  EXPECT_EQ(trace.lines, std::vector<std::string>{"Get CardCapacity"});
   EXPECT_EQ(lastLba, 0xFFFFFFu);
   EXPECT_EQ(blockLength, 512u);
   EXPECT_EQ(device.AddressingUnit(), 1u);
@@ -76,14 +79,20 @@ TEST_F(StandardCommands, AddressingUnitAtTheTwoGigabyteBoundary) {
 }
 
 TEST_F(StandardCommands, EmptyReaderAndZeroCapacityFailWithOutputsZeroAndUnitKept) {
-  Open("empty");
-  std::uint32_t lastLba = 1, blockLength = 1;
-  EXPECT_FALSE(device.ReadCapacity(handle, lastLba, blockLength));
-  EXPECT_EQ(lastLba, 0u);
-  EXPECT_EQ(blockLength, 0u);
-  EXPECT_EQ(device.AddressingUnit(), 1u);
-  // The reader answered; it is no system error, so nothing is logged.
-  EXPECT_TRUE(memo.Lines().empty());
+  // A reader without a card refuses the command; a card that answers 0 has no capacity either.
+  for (const SimProfile& profile : {*platform::sim::FindSimProfile("empty"), CardOf(0)}) {
+    Open(profile);
+    std::uint32_t lastLba = 1, blockLength = 1;
+    testing::TraceLines trace;
+    EXPECT_FALSE(device.ReadCapacity(handle, lastLba, blockLength)) << profile.name;
+    EXPECT_EQ(lastLba, 0u) << profile.name;
+    EXPECT_EQ(blockLength, 0u) << profile.name;
+    EXPECT_EQ(device.AddressingUnit(), 1u) << profile.name;
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"Get CardCapacity"}) << profile.name;
+    // The reader answered; it is no system error, so nothing is logged.
+    EXPECT_TRUE(memo.Lines().empty()) << profile.name;
+    device.CloseDrive(handle);
+  }
 }
 
 TEST_F(StandardCommands, ReadCapacityOfAVanishedDeviceLogsTheSystemError) {
@@ -128,8 +137,10 @@ TEST_F(StandardCommands, RefusedTransfersFailAndAnInvalidHandleSendsNothing) {
   Open("brevan");
   device.SetAddressingUnit(0xFFFFFF);
   std::vector<std::uint8_t> buffer(512, 0x11);
-  // Past the end of the card: the reader answers CHECK CONDITION.
+  // Past the end of the card: the reader answers CHECK CONDITION. The request's data area
+  // still comes back to the caller, here the zeros nothing was read into.
   EXPECT_FALSE(device.ReadWriteSectors(handle, 0x28, 0x1000000, buffer.data(), 512, 5));
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(512, 0));
   // A read of more than 64 KiB is cut to what one transfer carries; the caller's extra bytes
   // stay untouched.
   std::vector<std::uint8_t> big(70000, 0x11);

@@ -1,9 +1,10 @@
-// One drive opened for the length of one command and closed at its end.
+// The device object and the drive one command of the headless front end works on.
 #pragma once
 
 #include <string>
 
 #include "cli/cli_context.h"
+#include "device/drive_session.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/memo.h"
 
@@ -22,21 +23,8 @@ struct CommandDevice {
 // True when the backend knows the drive; otherwise reports a usage error through the context.
 bool CheckDriveName(CliContext& context, const std::string& name);
 
-class DriveSession {
- public:
-  // Checks the name, opens the drive and reports a failure through the context.
-  DriveSession(CliContext& context, device::MpProcessCtrlSys& device, const std::string& name);
-  ~DriveSession();
-  DriveSession(const DriveSession&) = delete;
-  DriveSession& operator=(const DriveSession&) = delete;
-
-  bool IsOpen() const { return open_; }
-  platform::DriveHandle Handle() const { return handle_; }
-
- private:
-  device::MpProcessCtrlSys& device_;
-  platform::DriveHandle handle_ = platform::kEmptyHandle;
-  bool open_ = false;
-};
+// Checks the name and opens the drive into the session; a drive that is unknown or does not
+// open is reported through the context, and the session then holds nothing to close.
+bool OpenCommandDrive(CliContext& context, device::DriveSession& session, const std::string& name);
 
 }  // namespace brevan::cli
