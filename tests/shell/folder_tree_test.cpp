@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "deploy_fixture.h"
+#include "elf_fixture.h"
 #include "shell/delete_folder_tree.h"
 #include "shell/find_tagged_program_file.h"
 #include "shell/version_info.h"
-#include "deploy_fixture.h"
-#include "elf_fixture.h"
 
 namespace brevan::shell {
 namespace {
@@ -93,6 +93,15 @@ TEST_F(FindTaggedProgramFileTest, LastMatchWinsAndKeepsOnlyTheBareName) {
   Tagged(folder + "/zz-backup/old-copy");
   // Searched after the program file, so the copy in the subfolder is what is found.
   EXPECT_EQ(FindTaggedProgramFile(folder), "old-copy");
+}
+
+TEST_F(FindTaggedProgramFileTest, ProgramFileToCopyPrefersTheRunningFileWhenTagged) {
+  Tagged(folder + "/brevan-inside");
+  Tagged(folder + "/zz-other");
+  testing::WriteText(folder + "/stripped", "no record");
+  EXPECT_EQ(ProgramFileToCopy(folder + "/brevan-inside"), "brevan-inside");
+  EXPECT_EQ(ProgramFileToCopy(folder + "/stripped"), "zz-other");
+  EXPECT_EQ(ProgramFileToCopy(scratch / "empty/stripped"), "");
 }
 
 TEST_F(FindTaggedProgramFileTest, LinksAreNotFollowed) {
