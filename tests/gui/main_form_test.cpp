@@ -46,7 +46,7 @@ TEST_F(MainFormTest, StartUpLeavesTheDesignedHiddenWindow) {
   EXPECT_EQ(form->programFolder(), dir.string() + "/");
   EXPECT_TRUE(form->TimerAuto().isActive());
   EXPECT_EQ(form->TimerAuto().interval(), 1000);
-  EXPECT_FALSE(form->TrayIconPresent());
+  EXPECT_FALSE(form->Tray().Present());
   EXPECT_TRUE(form->Shared() && form->DeviceList());
 }
 
@@ -59,7 +59,7 @@ TEST_F(MainFormTest, TimerPutsTheTrayUpOnItsThirdTickAndStopsOnItsSixth) {
     EXPECT_EQ(form->tickCount(), tick);
     const bool trayTime = tick >= 3;
     EXPECT_EQ(ui().CheckBox2->isChecked(), trayTime);
-    EXPECT_EQ(form->TrayIconPresent(), trayTime);
+    EXPECT_EQ(form->Tray().Present(), trayTime);
     EXPECT_EQ(ui().Button4->isEnabled(), trayTime);
     EXPECT_EQ(form->Shutdown1()->text(), trayTime ? "Exit" : "&Shutdown");
     // Hidden on the third tick only; shown again after it, the window stays.
@@ -67,17 +67,17 @@ TEST_F(MainFormTest, TimerPutsTheTrayUpOnItsThirdTickAndStopsOnItsSixth) {
     EXPECT_EQ(form->TimerAuto().isActive(), tick < 6);
     if (tick == 3) form->show();
   }
-  EXPECT_TRUE(form->TrayIcon().toolTip() == "Brevan_Inside_D020");
+  EXPECT_EQ(form->Tray().Icon().toolTip(), "Brevan_Inside_D020");
 }
 
 TEST_F(MainFormTest, TrayMenuHasOneItemThatEndsTheProgram) {
   ASSERT_EQ(form->PopupMenu1()->actions().size(), 1);
   EXPECT_EQ(form->PopupMenu1()->actions()[0], form->Shutdown1());
-  EXPECT_EQ(form->TrayIcon().contextMenu(), form->PopupMenu1());
+  EXPECT_EQ(form->Tray().Icon().contextMenu(), form->PopupMenu1());
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
-  ASSERT_TRUE(form->TrayIconPresent());
+  ASSERT_TRUE(form->Tray().Present());
   form->Shutdown1()->trigger();
-  EXPECT_FALSE(form->TrayIconPresent());
+  EXPECT_FALSE(form->Tray().Present());
   EXPECT_FALSE(form->isVisible());
   // The close ran: the service state is released.
   EXPECT_EQ(form->Shared(), nullptr);
@@ -91,21 +91,26 @@ TEST_F(MainFormTest, TrayCheckBoxAndRadioButtonsDriveTheIcon) {
 
   // Radio switches while the icon is down change nothing.
   QTest::mouseClick(ui().RadioButton2, Qt::LeftButton);
-  EXPECT_FALSE(form->TrayIconPresent());
+  EXPECT_FALSE(form->Tray().Present());
 
   QTest::mouseClick(ui().CheckBox2, Qt::LeftButton);
-  EXPECT_TRUE(form->TrayIconPresent());
+  EXPECT_TRUE(form->Tray().Present());
+  EXPECT_TRUE(form->Tray().Icon().isVisible());
   EXPECT_TRUE(ui().Button4->isEnabled());
-  EXPECT_EQ(image(form->TrayIcon().icon()), image(state2));
+  EXPECT_EQ(image(form->Tray().Icon().icon()), image(state2));
   QTest::mouseClick(ui().RadioButton1, Qt::LeftButton);
-  EXPECT_EQ(image(form->TrayIcon().icon()), image(state1));
+  EXPECT_EQ(image(form->Tray().Icon().icon()), image(state1));
 
   QTest::mouseClick(ui().CheckBox2, Qt::LeftButton);
-  EXPECT_FALSE(form->TrayIconPresent());
+  EXPECT_FALSE(form->Tray().Present());
+  EXPECT_FALSE(form->Tray().Icon().isVisible());
   EXPECT_FALSE(ui().Button4->isEnabled());
-  // Removing an icon that is not there is a harmless failed request.
-  EXPECT_FALSE(form->SetTrayIcon(2));
-  EXPECT_FALSE(form->SetTrayIcon(1));
+  // Removing an icon that is not there is a harmless failed request; a modify without an add
+  // before it brings nothing back.
+  EXPECT_FALSE(form->SetTrayIcon(gui::TrayAction::kDelete));
+  form->SetTrayIcon(gui::TrayAction::kModify);
+  EXPECT_FALSE(form->Tray().Present());
+  EXPECT_FALSE(form->Tray().Icon().isVisible());
 }
 
 TEST_F(MainFormTest, HotKeyClosesTheResultWindowOnlyForItsIdentifier) {
@@ -181,7 +186,7 @@ TEST_F(MainFormTest, EngineeringViewShowsTheWindowAndEveryTab) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(ui().PageControl1->isTabVisible(i));
   // The timer sends the tray up but leaves the technician's window open.
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
-  EXPECT_TRUE(form->TrayIconPresent());
+  EXPECT_TRUE(form->Tray().Present());
   EXPECT_TRUE(form->isVisible());
 }
 
