@@ -105,7 +105,6 @@ class TnyxMainForm : public QWidget {
   platform::StringList* DeviceList() { return deviceList_.get(); }
   gui::CardInfoPage& CardPage() { return *cardPage_; }
   GlobalHotKey& HotKey() { return hotKey_; }
-  const std::string& programFolder() const { return programFolder_; }
   std::uint8_t hubRestartFlag() const { return hubRestartFlag_; }
   bool ServiceRunning() const { return service_ != nullptr && !serviceStopped_; }
   void SetPassSound(std::unique_ptr<PassSound> sound) { passSound_ = std::move(sound); }

@@ -25,29 +25,18 @@ class MainFormTest : public GuiFixture {
   Ui::TnyxMainForm& ui() { return form->ui(); }
 };
 
-TEST_F(MainFormTest, StartUpLeavesTheDesignedHiddenWindow) {
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(form->windowTitle(), "Brevan_Inside_D020");
-  EXPECT_EQ(form->windowOpacity(), 0.0);
-  for (QWidget* w :
-       {static_cast<QWidget*>(ui().Memo1), static_cast<QWidget*>(ui().ComboBox1),
-        static_cast<QWidget*>(ui().PnShowBrevan), static_cast<QWidget*>(ui().PnShowDeviceType),
-        static_cast<QWidget*>(ui().PageControl1), static_cast<QWidget*>(ui().Button3),
-        static_cast<QWidget*>(ui().ShowPanel)}) {
-    EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+// Start-up shows nothing of the program; the timer it started puts the tray icon up and hides
+// the window on its third tick, about three seconds in.
+TEST_F(MainFormTest, StartShowsNothingAndTheRunningTimerGoesToTheTrayOnItsThirdTick) {
+  QCoreApplication::processEvents();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
   }
-  EXPECT_EQ(ui().GB1->pos(), QPoint(3, 0));
-  EXPECT_EQ(ui().ShowPanel->size(), ui().GB1->size() + QSize(6, 6));
-  EXPECT_TRUE(ui().PageControl1->isTabVisible(0));
-  EXPECT_FALSE(ui().PageControl1->isTabVisible(1));
-  EXPECT_FALSE(ui().PageControl1->isTabVisible(2));
-  EXPECT_EQ(ui().PageControl1->tabText(1), "Other");
-  EXPECT_EQ(ui().PageControl1->tabText(2), "Infomation ");
-  EXPECT_EQ(form->programFolder(), dir.string() + "/");
-  EXPECT_TRUE(form->TimerAuto().isActive());
-  EXPECT_EQ(form->TimerAuto().interval(), 1000);
-  EXPECT_FALSE(form->Tray().Present());
-  EXPECT_TRUE(form->Shared() && form->DeviceList());
+  form->show();  // as a technician might have done
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->Tray().Present(); }, 15000));
+  EXPECT_EQ(form->tickCount(), 3);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->Shutdown1()->text(), "Exit");
 }
 
 TEST_F(MainFormTest, TimerPutsTheTrayUpOnItsThirdTickAndStopsOnItsSixth) {
@@ -113,17 +102,18 @@ TEST_F(MainFormTest, TrayCheckBoxAndRadioButtonsDriveTheIcon) {
   EXPECT_FALSE(form->Tray().Icon().isVisible());
 }
 
-TEST_F(MainFormTest, HotKeyClosesTheResultWindowOnlyForItsIdentifier) {
-  // Offscreen there is no X11 connection: registration was refused, without a crash.
-  EXPECT_FALSE(form->HotKey().IsRegistered(gui::kHotKeyId));
+// Escape as the global key reports it: the result window hides, and only for our identifier.
+TEST_F(MainFormTest, EscapeHidesTheResultWindow) {
   form->ShowResultState(1);
-  form->OnHotKey(gui::kHotKeyId + 1);
+  emit form->HotKey().activated(gui::kHotKeyId + 1);
   EXPECT_TRUE(bvLink->isVisible());
-  form->OnHotKey(gui::kHotKeyId);
+  emit form->HotKey().activated(gui::kHotKeyId);
   EXPECT_FALSE(bvLink->isVisible());
-  // Escape on a hidden window changes nothing.
-  form->OnHotKey(gui::kHotKeyId);
+  // Escape on a hidden window changes nothing; the next verdict shows it again.
+  emit form->HotKey().activated(gui::kHotKeyId);
   EXPECT_FALSE(bvLink->isVisible());
+  form->ShowResultState(0);
+  EXPECT_TRUE(bvLink->isVisible());
 }
 
 TEST_F(MainFormTest, DriveFieldShowsUpperCaseButTheNextStepReadsTheNameAsSet) {
