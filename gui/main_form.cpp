@@ -96,6 +96,7 @@ void TnyxMainForm::AttachWindows(gui::TnyxInfoForm* info, gui::TnyxFormBvLink* b
   if (bvLink) {
     bvLink->SetCloseImageSettings(
         {startUp_.sysFolder(), startUp_.sysFolderIsOurs(), hubRestartFlag_});
+    bvLink->SetEscapeHint(hotKey_.IsRegistered(kHotKeyId));
   }
 }
 
@@ -120,9 +121,11 @@ void TnyxMainForm::FormCreate() {
   ui_->GB1->move(3, 0);
   ui_->ShowPanel->resize(ui_->GB1->width() + 6, ui_->GB1->height() + 6);
 
-  // Refused where there is no X11 connection or another client holds Escape: Escape then
-  // simply does nothing.
-  hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape);
+  // Refused where there is no X11 connection (Wayland, offscreen) or another client holds
+  // Escape: Escape then does nothing, and the result window does not offer it.
+  if (!hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape)) {
+    platform::SendTrace("Escape not grabbed: the result window hides when the card is taken out");
+  }
 
   detection_.detectedCapacity = 0;
   cardPage_->ResetForStart();

@@ -116,6 +116,17 @@ TEST_F(MainFormTest, EscapeHidesTheResultWindow) {
   EXPECT_TRUE(bvLink->isVisible());
 }
 
+// Offscreen, as on Wayland, there is no X11 connection: Escape is not grabbed, and the verdict
+// window must not offer it.
+TEST_F(MainFormTest, WhereEscapeIsNotGrabbedTheVerdictFooterDoesNotOfferIt) {
+  ASSERT_FALSE(form->HotKey().IsRegistered(gui::kHotKeyId));
+  for (std::uint8_t state : {0, 1, 3}) {
+    form->ShowResultState(state);
+    EXPECT_TRUE(bvLink->ui().nyxLbFooter->isVisible()) << int(state);
+    EXPECT_FALSE(bvLink->ui().nyxLbFooter->text().contains("Esc")) << int(state);
+  }
+}
+
 TEST_F(MainFormTest, DriveFieldShowsUpperCaseButTheNextStepReadsTheNameAsSet) {
   const std::string drive = Add("plain");
   detection::DetectionHost& fields = form->Detection();

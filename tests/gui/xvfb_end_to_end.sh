@@ -69,6 +69,8 @@ wait_for 30 verdict_up || fail "no Brevan verdict window"
 window=$(xdotool search --onlyvisible --name '^Information$' | head -n 1)
 xwininfo -id "$window" | grep -q 'Width: 784' || fail "verdict window has the wrong size"
 echo "verdict window up: $window"
+# On X11 Escape is grabbed (start-up says so on the trace when not), and the footer offers it.
+! grep -q 'Escape not grabbed' "$work/app.log" || fail "Escape was not grabbed on X11"
 
 # Escape anywhere on the desktop hides it.
 xdotool key Escape
