@@ -177,10 +177,29 @@ TEST_F(InfoFormTest, StartsEmptyWithItsDesignedControls) {
   EXPECT_TRUE(info->ui().nyxMemoLog->isReadOnly());
   EXPECT_TRUE(info->ui().Chart1->isHidden());
   EXPECT_EQ(info->ui().nyxBtnSaveLog->text(), "Save Log");
-  // Labels on the left of their edits, 5 pixels apart.
-  EXPECT_EQ(info->ui().LabeledEditMinLabel->geometry().right() + 1 + 5,
-            info->ui().LabeledEditMin->x());
-  EXPECT_EQ(info->ui().LabeledEditAvgLabel->text(), "Average Erase Count");
+}
+
+// With the fonts this machine really has; ctest runs it at 100% and again at 200%.
+TEST_F(InfoFormTest, EachLabelFitsTheWindowEndingFivePixelsLeftOfItsEdit) {
+  // The designed size (a maximised window would take the size of the test's small screen).
+  info->resize(640, 640);
+  info->show();
+  QCoreApplication::processEvents();
+  Ui::TnyxInfoForm& ui = info->ui();
+  const std::pair<QLabel*, QLineEdit*> pairs[] = {{ui.LabeledEditMinLabel, ui.LabeledEditMin},
+                                                  {ui.LabeledEditMaxLabel, ui.LabeledEditMax},
+                                                  {ui.LabeledEditAvgLabel, ui.LabeledEditAvg}};
+  for (auto [label, edit] : pairs) {
+    SCOPED_TRACE(label->text().toStdString());
+    const QRect labelInWindow(label->mapTo(info.get(), QPoint(0, 0)), label->size());
+    const QRect editInWindow(edit->mapTo(info.get(), QPoint(0, 0)), edit->size());
+    EXPECT_GE(labelInWindow.left(), 0);
+    EXPECT_TRUE(info->rect().contains(labelInWindow));
+    EXPECT_TRUE(info->rect().contains(editInWindow));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(labelInWindow.right() + 1 + 5, editInWindow.left());
+    EXPECT_NEAR(labelInWindow.center().y(), editInWindow.center().y(), 1);
+  }
 }
 
 TEST_F(InfoFormTest, SaveLogTwiceReplacesTheFile) {
