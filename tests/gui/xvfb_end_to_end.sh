@@ -5,6 +5,11 @@
 #   xvfb_end_to_end.sh PROGRAM
 set -eu
 program=$1
+# The program runs on the X server started here, whatever the caller's environment chose: the
+# X11 platform (offscreen would have no tray and no global key; a Wayland session would steer
+# Qt to its compositor), and no scale that would change the window's size.
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d "${TMPDIR:-/tmp}/brevan-e2e-XXXXXX")
 xvfb_pid="" tray_pid="" app_pid=""
 
