@@ -7,13 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "program_process.h"
 
 namespace brevan::testing {
 namespace {
@@ -62,15 +63,6 @@ class BuildTreeStartTest : public ::testing::Test {
     fs::remove_all(temp_, ec);
   }
 
-  bool LockHeld() const {
-    QLocalSocket probe;
-    probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    probe.connectToServer(instanceName_ + "." + QString::number(::getuid()));
-    const bool held = probe.waitForConnected(500);
-    probe.abort();
-    return held;
-  }
-
   const fs::path program_ = BREVAN_INSIDE_PATH;
   // Another tagged program in the build's bin/, named to come after brevan-inside.
   const fs::path beside_ =
@@ -83,11 +75,8 @@ class BuildTreeStartTest : public ::testing::Test {
 TEST_F(BuildTreeStartTest, TheRunningProgramIsCopiedAndItsCopyKeepsRunning) {
   copy_ = temp_ / "ZIDI" / program_.filename();
   QProcess first;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("TMPDIR", QString::fromStdString(temp_.string()));
-  env.insert("BREVAN_INSTANCE_NAME", instanceName_);
-  env.insert("BREVAN_TRACE_SOCKET", instanceName_ + "-trace");
+  QProcessEnvironment env =
+      ProgramEnvironment(QString::fromStdString(temp_.string()), instanceName_);
   // Should the other program be started after all, its line shows up here.
   env.insert("BREVAN_DEPLOY_DEMO_REPORT", QString::fromStdString((temp_ / "report").string()));
   first.setProcessEnvironment(env);
@@ -110,7 +99,7 @@ TEST_F(BuildTreeStartTest, TheRunningProgramIsCopiedAndItsCopyKeepsRunning) {
   // Running on: the copy holds the instance lock.
   bool held = false;
   for (int waited = 0; waited < kWaitMs && !held; waited += 100) {
-    held = LockHeld();
+    held = InstanceLockHeld(instanceName_);
     if (!held) QThread::msleep(100);
   }
   ASSERT_TRUE(held) << "nothing kept running";

@@ -99,33 +99,34 @@ struct NoDescriptorsLeft {
 
 TEST_F(SingleInstanceCheckTest, AnyOtherFailureOfTheLockLetsTheProgramRunAndSaysSo) {
   const QString socketName = gui::SingleInstance(name_).SocketName();
-  {
-    SCOPED_TRACE("a stale name");
-    StaleName stale(socketName);
-    ASSERT_TRUE(stale.bound);
-    form->CheckSingleInstance();
+  // Each runs the check in its situation.
+  using Check = std::function<void()>;
+  const std::pair<const char*, std::function<void(const Check&)>> situations[] = {
+      {"a stale name",
+       [&](const Check& check) {
+         StaleName stale(socketName);
+         ASSERT_TRUE(stale.bound);
+         check();
+       }},
+      {"no socket can be made",
+       [](const Check& check) {
+         NoDescriptorsLeft limit;
+         check();
+       }},
+      {"a name the system cannot bind",
+       [this](const Check& check) {
+         ::setenv("BREVAN_INSTANCE_NAME", std::string(200, 'x').c_str(), 1);
+         check();
+         ::setenv("BREVAN_INSTANCE_NAME", name_.toUtf8().constData(), 1);
+       }},
+  };
+  for (const auto& [situation, within] : situations) {
+    SCOPED_TRACE(situation);
+    trace.lines.clear();
+    within([this] { form->CheckSingleInstance(); });
     EXPECT_FALSE(form->EndRequested());
     EXPECT_TRUE(SawRunsWithoutLock());
     EXPECT_FALSE(SawRunningLine());
-  }
-  trace.lines.clear();
-  {
-    SCOPED_TRACE("no socket can be made");
-    {
-      NoDescriptorsLeft limit;
-      form->CheckSingleInstance();
-    }
-    EXPECT_FALSE(form->EndRequested());
-    EXPECT_TRUE(SawRunsWithoutLock());
-    EXPECT_FALSE(SawRunningLine());
-  }
-  trace.lines.clear();
-  {
-    SCOPED_TRACE("a name the system cannot bind");
-    ::setenv("BREVAN_INSTANCE_NAME", std::string(200, 'x').c_str(), 1);
-    form->CheckSingleInstance();
-    EXPECT_FALSE(form->EndRequested());
-    EXPECT_TRUE(SawRunsWithoutLock());
   }
 }
 
