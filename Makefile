@@ -8,7 +8,8 @@ JOBS      ?= $(shell nproc)
 # Build and unit-test needs.
 CORE_PKGS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
              libcli11-dev nlohmann-json3-dev libudev-dev
-# Extra needs of the real-kernel tests and of later parts; areas append here.
+# Extra needs of the real-kernel tests, the desktop program and the other areas; each area's
+# mk/*.mk appends here.
 EXTRA_PKGS :=
 -include mk/*.mk
 

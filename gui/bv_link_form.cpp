@@ -30,9 +30,16 @@ TnyxFormBvLink::TnyxFormBvLink(QWidget* parent)
   connectArea(ui_->nyxImgLinkQJ, &TnyxFormBvLink::nyxImgLinkQJClick);
   connectArea(ui_->nyxImgLinkQJFq, &TnyxFormBvLink::nyxImgLinkQJFqClick);
   connectArea(ui_->nyxImgClose, &TnyxFormBvLink::nyxImgCloseClick);
+  SetEscapeHint(false);
 }
 
 TnyxFormBvLink::~TnyxFormBvLink() = default;
+
+void TnyxFormBvLink::SetEscapeHint(bool shown) {
+  const QString footer = QString::fromLatin1(kFooterText);
+  ui_->nyxLbFooter->setText(shown ? footer + QLatin1Char(' ') + QString::fromLatin1(kEscapeHintText)
+                                  : footer);
+}
 
 void TnyxFormBvLink::HideAllGroups() {
   for (QWidget* w : {static_cast<QWidget*>(ui_->nyxGbRun), static_cast<QWidget*>(ui_->ImgRun),
@@ -51,7 +58,8 @@ void TnyxFormBvLink::CentreOnScreen() {
 }
 
 // The three verdict states share one shape: the group and its picture at the top left, the
-// window the picture's size, the close image in the group's top row at left 736.
+// window the picture's size, the close image in the group's top row at left 736, the footer in
+// the picture's bottom band.
 void TnyxFormBvLink::ShowVerdict(QWidget* group, PictureBox* picture,
                                  const std::function<void()>& soundStep) {
   HideAllGroups();
@@ -68,6 +76,11 @@ void TnyxFormBvLink::ShowVerdict(QWidget* group, PictureBox* picture,
   ui_->nyxImgClose->move(kCloseImageLeft, 0);
   ui_->nyxImgClose->show();
   ui_->nyxImgClose->raise();
+  ui_->nyxLbFooter->setParent(group);
+  ui_->nyxLbFooter->setGeometry(kFooterInset, size.height() - kFooterTop,
+                                size.width() - 2 * kFooterInset, kFooterHeight);
+  ui_->nyxLbFooter->show();
+  ui_->nyxLbFooter->raise();
   if (soundStep) soundStep();
   show();
   raise();
@@ -87,6 +100,7 @@ void TnyxFormBvLink::ApplyResultState(std::uint8_t state, const std::function<vo
     case 2:
       // A card was found and is being identified: nothing to look at yet, a zero-size window.
       ui_->nyxImgClose->hide();
+      ui_->nyxLbFooter->hide();
       HideAllGroups();
       ui_->nyxGbRun->show();
       ui_->nyxGbRun->move(0, 0);

@@ -17,6 +17,10 @@ namespace brevan::gui {
 
 class PictureBox;
 
+// The footer under each verdict picture, and what it adds where Escape is grabbed.
+inline constexpr const char* kFooterText = "Take the card out to check another one.";
+inline constexpr const char* kEscapeHintText = "Esc hides this window.";
+
 // The pages the link areas lead to.
 inline constexpr const char* kMakerContactPage = "https://www.example.com/brevan/contact";
 inline constexpr const char* kSecondHelpPage = "https://www.example.com/brevan/help/card-check";
@@ -35,6 +39,10 @@ class TnyxFormBvLink : public QWidget {
   static constexpr int kCloseImageLeft = 736;
   static constexpr int kRunningLift = 50;
   static constexpr int kHubRestartWaitMs = 60000;
+  // The footer's band: inset from the picture's sides and above its bottom edge.
+  static constexpr int kFooterInset = 24;
+  static constexpr int kFooterTop = 34;
+  static constexpr int kFooterHeight = 28;
 
   explicit TnyxFormBvLink(QWidget* parent = nullptr);
   ~TnyxFormBvLink() override;
@@ -45,6 +53,9 @@ class TnyxFormBvLink : public QWidget {
   void ApplyResultState(std::uint8_t state, const std::function<void()>& soundStep);
 
   void SetCloseImageSettings(const CloseImageSettings& settings) { closeSettings_ = settings; }
+  // Whether the footer says that Escape hides the window: only true where the global key was
+  // grabbed (not on Wayland, not where another client holds Escape).
+  void SetEscapeHint(bool shown);
   // How a page is opened (the desktop's URL opener unless replaced).
   void SetUrlOpener(std::function<void(const QUrl&)> opener) { openUrl_ = std::move(opener); }
   // How the hub-restart program is run: path and longest wait (started hidden, waited for).

@@ -20,6 +20,12 @@ CardInfoPage::CardInfoPage(device::MpProcessCtrlSys& device, QWidget* parent)
   connect(ui_->nyxBtnCidScan, &QPushButton::clicked, this, &CardInfoPage::nyxBtnCidScanClick);
   connect(ui_->nyxLbDevListCid, &QListWidget::itemClicked, this,
           &CardInfoPage::nyxLbDevListCidClick);
+  // A drive chosen with the keyboard is checked as a click checks it. Only key presses count:
+  // a click has its own signal, and focus arriving makes a row current without choosing it.
+  ui_->nyxLbDevListCid->installEventFilter(this);
+  connect(ui_->nyxLbDevListCid, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (listKeyDown_ && row >= 0) nyxLbDevListCidClick();
+  });
   connect(ui_->nyxBtnCidCid, &QPushButton::clicked, this, &CardInfoPage::nyxBtnCidCidClick);
   connect(ui_->nyxBtnDisplayInfo, &QPushButton::clicked, this,
           &CardInfoPage::nyxBtnDisplayInfoClick);
@@ -130,6 +136,14 @@ void CardInfoPage::nyxBtnCidCidClick() {
 
 void CardInfoPage::nyxBtnDisplayInfoClick() {
   if (showInfoWindow_) showInfoWindow_();
+}
+
+bool CardInfoPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->nyxLbDevListCid) {
+    if (event->type() == QEvent::KeyPress) listKeyDown_ = true;
+    if (event->type() == QEvent::KeyRelease) listKeyDown_ = false;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace brevan::gui

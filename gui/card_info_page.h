@@ -49,6 +49,9 @@ class CardInfoPage : public QWidget {
   void nyxBtnCidCidClick();
   void nyxBtnDisplayInfoClick();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   bool HoldsDrive() const;
 
@@ -56,6 +59,7 @@ class CardInfoPage : public QWidget {
   device::MpProcessCtrlSys& device_;
   platform::DriveHandle cardTabHandle_ = platform::kEmptyHandle;
   std::uint32_t cardTabCapacity_ = 0;
+  bool listKeyDown_ = false;  // a key is down on the drive list
   std::string programFolder_;
   std::function<void()> showInfoWindow_;
   std::function<void(const QString&)> messageBox_;

@@ -6,6 +6,7 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <algorithm>
 
 #include "platform/string_list.h"
 #include "ui_info_form.h"
@@ -28,16 +29,26 @@ TnyxInfoForm::TnyxInfoForm(QWidget* parent)
 
 TnyxInfoForm::~TnyxInfoForm() = default;
 
-// Each edit has its label on the left, 5 pixels apart, whatever the font makes of the text.
+// Each edit has its label on the left, 5 pixels apart, as wide as its text in the font this
+// machine really draws it with (the designed one is seldom installed). Where the widest label
+// would not fit between the window's left margin and the edits, the edits move right, all
+// three together so that they stay one column.
 void TnyxInfoForm::PlaceEditLabels() {
   constexpr int kLabelSpacing = 5;
   const std::pair<QLabel*, QLineEdit*> pairs[] = {{ui_->LabeledEditMinLabel, ui_->LabeledEditMin},
                                                   {ui_->LabeledEditMaxLabel, ui_->LabeledEditMax},
                                                   {ui_->LabeledEditAvgLabel, ui_->LabeledEditAvg}};
+  int widest = 0;
   for (auto [label, edit] : pairs) {
     label->setBuddy(edit);
     label->adjustSize();
-    label->move(edit->x() - kLabelSpacing - label->width(),
+    widest = std::max(widest, label->width());
+  }
+  const int leftMargin = ui_->nyxMemoLog->x();
+  const int editLeft = std::max(pairs[0].second->x(), leftMargin + widest + kLabelSpacing);
+  for (auto [label, edit] : pairs) {
+    edit->move(editLeft, edit->y());
+    label->move(editLeft - kLabelSpacing - label->width(),
                 edit->y() + (edit->height() - label->height()) / 2);
   }
 }

@@ -1,6 +1,6 @@
 // The information window: a read-only report log that can be saved beside the program, and an
-// erase-count chart with minimum, maximum and average fields. Nothing fills it yet; it shows
-// whatever its log holds.
+// erase-count chart with minimum, maximum and average fields. The program puts nothing in it
+// itself: it shows whatever its log holds.
 #pragma once
 
 #include <QWidget>

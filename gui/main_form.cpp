@@ -14,9 +14,7 @@
 #include "gui/card_info_page.h"
 #include "gui/info_form.h"
 #include "platform/trace.h"
-#include "shell/hfunction.h"
 #include "shell/path_text.h"
-#include "shell/prepare_temp_copy.h"
 #include "ui_main_form.h"
 
 namespace brevan::gui {
@@ -29,10 +27,17 @@ const QColor kFormColour(0xE3, 0xE3, 0xE3);
 
 TnyxMainForm::TnyxMainForm(StartSettings settings, QWidget* parent)
     : QWidget(parent),
-      settings_(std::move(settings)),
       ui_(std::make_unique<Ui::TnyxMainForm>()),
+      startUp_(
+          std::move(settings), [this] { RequestEnd(); },
+          [this](const std::string& text, const std::string& caption) {
+            QMessageBox::critical(this, QString::fromStdString(caption),
+                                  QString::fromStdString(text));
+          }),
       mainLoop_(this),
-      passSound_(MakeSoundEffectPlayer()) {
+      passSound_(MakeSoundEffectPlayer()),
+      popupMenu1_(new QMenu(this)),
+      tray_(popupMenu1_) {
   ui_->setupUi(this);
   memo1_.Attach(ui_->Memo1);
   detection_.memo1 = &memo1_;
@@ -66,10 +71,8 @@ void TnyxMainForm::DesignedState() {
     if (infoForm_) infoForm_->ShowWindow();
   });
 
-  popupMenu1_ = new QMenu(this);
   popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
   popupMenu1_->addAction(ui_->Shutdown1);
-  trayIcon_.setContextMenu(popupMenu1_);
 
   timerAuto_.setObjectName(QStringLiteral("TimerAuto"));
   timerAuto_.setInterval(1000);
@@ -90,27 +93,20 @@ void TnyxMainForm::AttachWindows(gui::TnyxInfoForm* info, gui::TnyxFormBvLink* b
   infoForm_ = info;
   bvLinkForm_ = bvLink;
   if (info) info->SetProgramFolder(programFolder_);
-  if (bvLink) bvLink->SetCloseImageSettings({sysFolder_, sysFolderIsOurs_, hubRestartFlag_});
+  if (bvLink) {
+    bvLink->SetCloseImageSettings(
+        {startUp_.sysFolder(), startUp_.sysFolderIsOurs(), hubRestartFlag_});
+    bvLink->SetEscapeHint(hotKey_.IsRegistered(kHotKeyId));
+  }
 }
 
 void TnyxMainForm::FormCreate() {
-  QThread::msleep(settings_.createPauseMs);
+  const StartSettings& settings = startUp_.Settings();
+  QThread::msleep(settings.createPauseMs);
   setWindowTitle(QString::fromLatin1(kMainCaption));
   ui_->Image3->move(0, 0);
 
-  if (settings_.deploy) {
-    const shell::TempCopyResult copy =
-        shell::PrepareTempCopy({settings_.programPath, settings_.options, [this] { RequestEnd(); },
-                                [this](const std::string& text, const std::string& caption) {
-                                  QMessageBox::critical(this, QString::fromStdString(caption),
-                                                        QString::fromStdString(text));
-                                }});
-    sysFolder_ = copy.sysFolder;
-    sysFolderIsOurs_ = copy.sysFolderIsOurs;
-  } else {
-    sysFolder_ = settings_.sysFolder;
-    sysFolderIsOurs_ = !sysFolder_.empty();
-  }
+  startUp_.PrepareTempCopy();
 
   detectShared_ = std::make_unique<detection::DetectShared>();
   deviceList_ = std::make_unique<platform::StringList>();
@@ -125,28 +121,31 @@ void TnyxMainForm::FormCreate() {
   ui_->GB1->move(3, 0);
   ui_->ShowPanel->resize(ui_->GB1->width() + 6, ui_->GB1->height() + 6);
 
-  // Refused where there is no X11 connection or another client holds Escape: Escape then
-  // simply does nothing.
-  hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape);
+  // Refused where there is no X11 connection (Wayland, offscreen) or another client holds
+  // Escape: Escape then does nothing, and the result window does not offer it.
+  if (!hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape)) {
+    platform::SendTrace("Escape not grabbed: the result window hides when the card is taken out");
+  }
 
   detection_.detectedCapacity = 0;
   cardPage_->ResetForStart();
   ui_->PageControl1->setTabVisible(0, true);
-  programFolder_ = shell::FolderOf(settings_.programPath);
+  programFolder_ = shell::FolderOf(settings.programPath);
   cardPage_->SetProgramFolder(programFolder_);
   ui_->PageControl1->setTabVisible(1, false);
   ui_->PageControl1->setTabVisible(2, false);
 
-  if (settings_.startService) {
+  if (settings.startService) {
     service_ = std::make_unique<detection::nyxThreadCtrlService>(true, detection_, *detectShared_,
                                                                  *deviceList_, mainLoop_);
     service_->Resume();
   }
 
-  hubRestartFlag_ = shell::HubRestartFlagFor(shell::GetOsVersionName());
+  hubRestartFlag_ = startUp_.HubRestartFlag();
 
-  const QString passWav = QString::fromStdString(sysFolder_ + "pass.wav");
-  if (!sysFolder_.empty() && QFileInfo(passWav).isFile()) passSound_->Open(passWav);
+  const std::string& sysFolder = startUp_.sysFolder();
+  const QString passWav = QString::fromStdString(sysFolder + "pass.wav");
+  if (!sysFolder.empty() && QFileInfo(passWav).isFile()) passSound_->Open(passWav);
 
   setWindowState(Qt::WindowNoState);
   // The window fits what is left visible: the picture at the top left.
@@ -154,23 +153,25 @@ void TnyxMainForm::FormCreate() {
   timerAuto_.start();
   // A start that handed over to its working copy must not take the lock: the copy, starting
   // at the same time, would find it held, hand over back and end, leaving nothing running.
-  if (settings_.singleInstance && !endRequested_) CheckSingleInstance();
+  if (settings.singleInstance && !endRequested_) CheckSingleInstance();
 }
 
 void TnyxMainForm::CheckSingleInstance() {
   QCoreApplication::setApplicationName(windowTitle());
-  // BREVAN_INSTANCE_NAME gives a separate lock, so that tests never meet a user's instance.
-  const QString override = qEnvironmentVariable("BREVAN_INSTANCE_NAME");
-  instance_ = std::make_unique<SingleInstance>(override.isEmpty() ? windowTitle() : override);
-  if (instance_->TryLock()) {
-    connect(instance_.get(), &SingleInstance::activationRequested, this,
-            &TnyxMainForm::BringForward);
-    return;
+  switch (startUp_.CheckSingleInstance(windowTitle())) {
+    case LockOutcome::kHolding:
+      connect(startUp_.Instance(), &SingleInstance::activationRequested, this,
+              &TnyxMainForm::BringForward);
+      break;
+    case LockOutcome::kHeldByInstance:
+      neverShow_ = true;
+      platform::SendTrace(kRunningTraceLine);
+      RequestEnd();
+      break;
+    case LockOutcome::kUnavailable:
+      // Not a sign of another instance: this one runs (start-up traced why it has no lock).
+      break;
   }
-  instance_->ActivateRunning();
-  neverShow_ = true;
-  platform::SendTrace(kRunningTraceLine);
-  RequestEnd();
 }
 
 // A second start asked for us: bring forward whatever of ours is on the screen.
@@ -228,11 +229,11 @@ void TnyxMainForm::FormClose() {
   StopService();
   deviceList_.reset();
   detectShared_.reset();
-  SetTrayIcon(2);
+  SetTrayIcon(TrayAction::kDelete);
 }
 
 void TnyxMainForm::FormDestroy() {
-  SetTrayIcon(2);
+  SetTrayIcon(TrayAction::kDelete);
 }
 
 void TnyxMainForm::closeEvent(QCloseEvent* event) {
@@ -266,8 +267,9 @@ void TnyxMainForm::ShowResultState(detection::ResultState state) {
 // Plays only when the sound file is there at this moment; a player that start-up could not
 // open (the file came later) is opened now rather than asked to play nothing.
 void TnyxMainForm::SoundStep() {
-  const QString passWav = QString::fromStdString(sysFolder_ + "pass.wav");
-  if (sysFolder_.empty() || !QFileInfo(passWav).isFile() || !passSound_) return;
+  const std::string& sysFolder = startUp_.sysFolder();
+  const QString passWav = QString::fromStdString(sysFolder + "pass.wav");
+  if (sysFolder.empty() || !QFileInfo(passWav).isFile() || !passSound_) return;
   if (!passSound_->IsOpen()) passSound_->Open(passWav);
   passSound_->Play();
 }
@@ -300,50 +302,33 @@ QIcon TnyxMainForm::GetTrayIconHandle() const {
   return QIcon(ui_->RadioButton1->isChecked() ? ui_->Image1->source() : ui_->Image2->source());
 }
 
-bool TnyxMainForm::SetTrayIcon(int action) {
-  switch (action) {
-    case 0:
-      trayPresent_ = true;
-      return QSystemTrayIcon::isSystemTrayAvailable();
-    case 1:
-      if (!trayPresent_) return false;
-      trayIcon_.setIcon(GetTrayIconHandle());
-      trayIcon_.setToolTip(QString::fromLatin1(kMainCaption).left(127));
-      trayIcon_.show();
-      return QSystemTrayIcon::isSystemTrayAvailable();
-    case 2: {
-      const bool wasPresent = trayPresent_;
-      trayPresent_ = false;
-      trayIcon_.hide();
-      return wasPresent;
-    }
-    default:
-      return false;
-  }
+bool TnyxMainForm::SetTrayIcon(TrayAction action) {
+  if (action != TrayAction::kModify) return tray_.Apply(action);
+  return tray_.Apply(action, GetTrayIconHandle(), QString::fromLatin1(kMainCaption));
 }
 
 void TnyxMainForm::CheckBox2Click() {
   if (ui_->CheckBox2->isChecked()) {
-    SetTrayIcon(0);
-    SetTrayIcon(1);
+    SetTrayIcon(TrayAction::kAdd);
+    SetTrayIcon(TrayAction::kModify);
   } else {
-    SetTrayIcon(2);
+    SetTrayIcon(TrayAction::kDelete);
   }
   ui_->Button4->setEnabled(ui_->CheckBox2->isChecked());
 }
 
 void TnyxMainForm::RadioButton1Click() {
-  if (ui_->CheckBox2->isChecked()) SetTrayIcon(1);
+  if (ui_->CheckBox2->isChecked()) SetTrayIcon(TrayAction::kModify);
 }
 
 void TnyxMainForm::RadioButton2Click() {
-  if (ui_->CheckBox2->isChecked()) SetTrayIcon(1);
+  if (ui_->CheckBox2->isChecked()) SetTrayIcon(TrayAction::kModify);
 }
 
 void TnyxMainForm::Button4Click() {}
 
 void TnyxMainForm::Shutdown1Click() {
-  SetTrayIcon(2);
+  SetTrayIcon(TrayAction::kDelete);
   close();
 }
 

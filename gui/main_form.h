@@ -6,13 +6,11 @@
 
 #include <QIcon>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "detection/detect_shared.h"
 #include "detection/detection_host.h"
@@ -20,7 +18,8 @@
 #include "gui/global_hot_key.h"
 #include "gui/pass_sound.h"
 #include "gui/qt_main_loop.h"
-#include "gui/single_instance.h"
+#include "gui/start_up.h"
+#include "gui/tray_icon.h"
 #include "gui/widget_memo.h"
 #include "platform/device_event.h"
 #include "platform/string_list.h"
@@ -45,18 +44,6 @@ namespace brevan::gui {
 inline constexpr int kHotKeyId = 45887;
 inline constexpr const char* kMainCaption = "Brevan_Inside_D020";
 inline constexpr const char* kRunningTraceLine = "Brevan Zezida Tool is Running.";
-
-// What start-up is told by the entry (and by tests, which leave out the parts that touch the
-// world outside the process).
-struct StartSettings {
-  std::string programPath;           // the running program file, absolute
-  std::vector<std::string> options;  // argv[1] on, handed to the temporary copy
-  bool deploy = true;                // run the temporary-copy step
-  std::string sysFolder;             // without deploy: where pass.wav and restartHub are
-  bool startService = true;          // start the control service thread
-  bool singleInstance = true;        // take the single-instance lock
-  std::uint32_t createPauseMs = 1000;
-};
 
 class TnyxMainForm : public QWidget {
   Q_OBJECT
@@ -87,8 +74,9 @@ class TnyxMainForm : public QWidget {
   void FormDestroy();
   void CheckSingleInstance();
 
-  // Tray icon: action 0 add, 1 modify (icon and tip), 2 delete. True when accepted.
-  bool SetTrayIcon(int action);
+  // The tray icon: a modify shows GetTrayIconHandle with the caption as its tip. True when the
+  // tray accepted the request.
+  bool SetTrayIcon(TrayAction action);
   QIcon GetTrayIconHandle() const;
 
   // Message handlers.
@@ -110,17 +98,13 @@ class TnyxMainForm : public QWidget {
   Ui::TnyxMainForm& ui() { return *ui_; }
   QTimer& TimerAuto() { return timerAuto_; }
   int tickCount() const { return tickCount_; }
-  bool TrayIconPresent() const { return trayPresent_; }
-  QSystemTrayIcon& TrayIcon() { return trayIcon_; }
+  const TrayIcon& Tray() const { return tray_; }
   QMenu* PopupMenu1() const { return popupMenu1_; }
   QAction* Shutdown1() const;
   detection::DetectShared* Shared() { return detectShared_.get(); }
   platform::StringList* DeviceList() { return deviceList_.get(); }
   gui::CardInfoPage& CardPage() { return *cardPage_; }
   GlobalHotKey& HotKey() { return hotKey_; }
-  QtMainLoop& MainLoop() { return mainLoop_; }
-  const std::string& sysFolder() const { return sysFolder_; }
-  const std::string& programFolder() const { return programFolder_; }
   std::uint8_t hubRestartFlag() const { return hubRestartFlag_; }
   bool ServiceRunning() const { return service_ != nullptr && !serviceStopped_; }
   void SetPassSound(std::unique_ptr<PassSound> sound) { passSound_ = std::move(sound); }
@@ -136,10 +120,8 @@ class TnyxMainForm : public QWidget {
   void BringForward();
   void DesignedState();
 
-  StartSettings settings_;
   std::unique_ptr<Ui::TnyxMainForm> ui_;
-  std::string sysFolder_;
-  bool sysFolderIsOurs_ = false;
+  StartUp startUp_;
   device::MpProcessCtrlSys device_;
   detection::DetectionHost detection_;
   std::string programFolder_;
@@ -158,12 +140,10 @@ class TnyxMainForm : public QWidget {
   std::unique_ptr<detection::nyxThreadCtrlService> service_;
   bool serviceStopped_ = false;
   std::unique_ptr<PassSound> passSound_;
-  std::unique_ptr<SingleInstance> instance_;
   GlobalHotKey hotKey_;
   QTimer timerAuto_;
-  QSystemTrayIcon trayIcon_;
-  bool trayPresent_ = false;
-  QMenu* popupMenu1_ = nullptr;            // owned by this window
+  QMenu* popupMenu1_;  // owned by this window
+  TrayIcon tray_;
   gui::CardInfoPage* cardPage_ = nullptr;  // owned by TabSheet3
   QPointer<gui::TnyxInfoForm> infoForm_;
   QPointer<gui::TnyxFormBvLink> bvLinkForm_;

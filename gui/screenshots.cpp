@@ -63,6 +63,10 @@ int main(int argc, char** argv) {
       bvLink.ApplyResultState(static_cast<std::uint8_t>(state), nullptr);
       ok &= Save(bvLink, folder, QStringLiteral("result_state%1").arg(state), scale);
     }
+    // As on X11, where Escape is grabbed and the footer offers it.
+    bvLink.SetEscapeHint(true);
+    bvLink.ApplyResultState(1, nullptr);
+    ok &= Save(bvLink, folder, QStringLiteral("result_state1_escape"), scale);
     bvLink.ApplyResultState(255, nullptr);
 
     infoForm.resize(640, 640);

@@ -18,11 +18,17 @@ SingleInstance::SingleInstance(const QString& name, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::TryLock() {
-  if (server_) return true;
+LockOutcome SingleInstance::TryLock() {
+  if (server_) return LockOutcome::kHolding;
   auto server = std::make_unique<QLocalServer>();
   server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-  if (!server->listen(socketName_)) return false;
+  if (!server->listen(socketName_)) {
+    lockError_ = server->errorString();
+    // A name in use says nothing by itself: only a running instance also accepts on it.
+    const bool inUse = server->serverError() == QAbstractSocket::AddressInUseError;
+    return inUse && InstanceListening() ? LockOutcome::kHeldByInstance : LockOutcome::kUnavailable;
+  }
+  lockError_.clear();
   connect(server.get(), &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* peer = server_->nextPendingConnection()) {
       connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
@@ -33,7 +39,16 @@ bool SingleInstance::TryLock() {
     }
   });
   server_ = std::move(server);
-  return true;
+  return LockOutcome::kHolding;
+}
+
+bool SingleInstance::InstanceListening() const {
+  QLocalSocket probe;
+  probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+  probe.connectToServer(socketName_);
+  const bool listening = probe.waitForConnected(kActivateTimeoutMs);
+  probe.abort();
+  return listening;
 }
 
 bool SingleInstance::ActivateRunning() {

@@ -11,6 +11,13 @@ class QLocalServer;
 
 namespace brevan::gui {
 
+// What an attempt to take the lock found.
+enum class LockOutcome {
+  kHolding,         // this process holds the lock now
+  kHeldByInstance,  // the name is held by a running instance: it accepts a connection on it
+  kUnavailable,     // any other failure (no socket, a name held by nobody who listens, ...)
+};
+
 class SingleInstance : public QObject {
   Q_OBJECT
 
@@ -20,9 +27,10 @@ class SingleInstance : public QObject {
   explicit SingleInstance(const QString& name, QObject* parent = nullptr);
   ~SingleInstance() override;
 
-  // True when this process now holds the lock; false when another process holds it.
-  bool TryLock();
+  LockOutcome TryLock();
   bool Holding() const { return server_ != nullptr; }
+  // Why the last TryLock did not get the lock; empty after a success.
+  QString LockError() const { return lockError_; }
   // Asks the running instance to come forward; false when none answered.
   bool ActivateRunning();
 
@@ -33,7 +41,10 @@ class SingleInstance : public QObject {
   void activationRequested();
 
  private:
+  bool InstanceListening() const;
+
   QString socketName_;
+  QString lockError_;
   std::unique_ptr<QLocalServer> server_;
 };
 

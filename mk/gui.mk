@@ -4,8 +4,8 @@ EXTRA_PKGS += qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-charts-dev 
               qt6-qpa-plugins libxcb1-dev fonts-dejavu-core \
               xvfb xauth trayer xdotool x11-utils desktop-file-utils appstream
 
-# Pictures of the result window (states 0, 1, 3), the information window and the engineering
-# view, at 100% and 200%, in $(BUILD_DIR)/screenshots/.
+# Pictures of the result window (states 0, 1, 3, and 1 as on X11 where Escape is grabbed), the
+# information window and the engineering view, at 100% and 200%, in $(BUILD_DIR)/screenshots/.
 .PHONY: screenshots
 screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots

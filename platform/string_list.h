@@ -18,7 +18,8 @@ class StringList {
   // Replaces the list with the file's lines (LF or CRLF). False when the file cannot be read;
   // the list is then left as it was.
   bool LoadFromFile(const std::string& path);
-  // Writes one line per entry, each ended by CRLF (LoadFromFile takes either ending).
+  // Writes one line per entry, each ended by CRLF on every system, so that a file is the same
+  // byte for byte wherever it was written.
   bool SaveToFile(const std::string& path) const;
 
  private:

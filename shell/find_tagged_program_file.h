@@ -11,4 +11,11 @@ namespace brevan::shell {
 // followed, neither to folders nor to files.
 std::string FindTaggedProgramFile(const std::string& folder);
 
+// The bare name of the program file the start-up copies out of the folder of `programPath` (the
+// running program file). The running file itself when it carries the tag, so that a start never
+// hands over to another tagged program that happens to lie beside it; only when it does not (a
+// program file stripped of its record) does the tree search of that folder decide. Empty when
+// neither finds one.
+std::string ProgramFileToCopy(const std::string& programPath);
+
 }  // namespace brevan::shell

@@ -73,7 +73,7 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
     result.outcome = TempCopyOutcome::kForeignFolder;
     return result;
   }
-  const std::string name = FindTaggedProgramFile(programFolder);
+  const std::string name = ProgramFileToCopy(request.programPath);
   const std::string target = JoinPath(result.workingFolder, name);
   const bool copied =
       !name.empty() && CopyFileExclusive(JoinPath(programFolder, name), target, 0755);

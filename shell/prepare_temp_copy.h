@@ -6,15 +6,9 @@
 // the embedded files, starts the copy with the same options, and asks this process to end. A
 // program whose folder path contains "ZIDI" runs where it is.
 //
-// The desktop program calls it first thing in FormCreate:
-//
-//   const auto copy = shell::PrepareTempCopy({
-//       platform::CurrentProgramPath(argv[0]), {argv + 1, argv + argc},
-//       [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); },
-//       [this](const std::string& text, const std::string& caption) {
-//         QMessageBox::critical(this, caption.c_str(), text.c_str());
-//       }});
-//   sysFolder = copy.sysFolder;
+// The program file copied is the running one when it carries our tag (see ProgramFileToCopy), so
+// a start never hands over to another program. The desktop program's start-up (gui::StartUp) runs
+// this step early in the main window's FormCreate.
 #pragma once
 
 #include <functional>

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "gui/card_info_page.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/trace_lines.h"
 #include "ui_card_info_page.h"
 #include "ui_info_form.h"
+#include "ui_main_form.h"
 
 namespace brevan::testing {
 namespace {
@@ -100,10 +103,16 @@ TEST_F(CardTabTest, ClickingADriveReportsItsCardOrNoMedia) {
 TEST_F(CardTabTest, ADriveThatCannotBeOpenedIsLeftOutButCounted) {
   SimWithDeadDrive dead;
   platform::SetCurrentBackend(&dead);
+  TraceLines trace;
   page().nyxBtnCidScanClick();
   EXPECT_TRUE(ListItems().isEmpty());
   // The count is of drives found, not of drives opened.
   EXPECT_EQ(Status(), "Please select device..");
+  // Its slot is closed after the failed open as after any other, and the close is logged.
+  const auto failed = std::find(trace.lines.begin(), trace.lines.end(),
+                                dead.DrivePath("dead") + " :: Open Drive fail.");
+  ASSERT_NE(failed, trace.lines.end());
+  EXPECT_NE(std::find(failed, trace.lines.end(), "Close Drive fail."), trace.lines.end());
   platform::SetCurrentBackend(&sim);
 }
 
@@ -115,6 +124,41 @@ TEST_F(CardTabTest, OpenFailureOnAClickSaysNoDevice) {
   EXPECT_EQ(Status(), "No Device !!");
   EXPECT_FALSE(ui().nyxBtnCidCid->isEnabled());
   EXPECT_EQ(page().cardTabHandle(), platform::kEmptyHandle);
+}
+
+// Up and down in the list choose a drive as a click does; a click checks its drive once, and
+// focus arriving in the list chooses nothing.
+TEST_F(CardTabTest, ArrowKeysChooseADriveAsAClickDoes) {
+  const std::string empty = Add("empty");
+  const std::string card = Add("brevan");
+  page().nyxBtnCidScanClick();
+  QListWidget* list = ui().nyxLbDevListCid;
+  ASSERT_EQ(ListItems().size(), 2);
+  // On the screen, so that focus really arrives.
+  form->ShowEngineeringView();
+  form->ui().PageControl1->setCurrentWidget(form->ui().TabSheet3);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  list->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list->hasFocus());
+  EXPECT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(Status(), "Please select device..");
+
+  ClickItem(0);
+  EXPECT_EQ(Status(), QString::fromStdString(empty) + " : No Media");
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(Status(), QString::fromStdString(card) + " : 8.00 GB");
+  EXPECT_TRUE(ui().nyxBtnCidCid->isEnabled());
+  EXPECT_NE(page().cardTabHandle(), platform::kEmptyHandle);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(Status(), QString::fromStdString(empty) + " : No Media");
+  EXPECT_FALSE(ui().nyxBtnCidCid->isEnabled());
+
+  sim.ClearCommands();
+  ClickItem(1);
+  EXPECT_EQ(Status(), QString::fromStdString(card) + " : 8.00 GB");
+  EXPECT_EQ(sim.Commands().size(), 1u) << "one capacity read per choice";
 }
 
 TEST_F(CardTabTest, ClickingTheSameDriveTwiceClosesAndReopensIt) {
@@ -177,10 +221,29 @@ TEST_F(InfoFormTest, StartsEmptyWithItsDesignedControls) {
   EXPECT_TRUE(info->ui().nyxMemoLog->isReadOnly());
   EXPECT_TRUE(info->ui().Chart1->isHidden());
   EXPECT_EQ(info->ui().nyxBtnSaveLog->text(), "Save Log");
-  // Labels on the left of their edits, 5 pixels apart.
-  EXPECT_EQ(info->ui().LabeledEditMinLabel->geometry().right() + 1 + 5,
-            info->ui().LabeledEditMin->x());
-  EXPECT_EQ(info->ui().LabeledEditAvgLabel->text(), "Average Erase Count");
+}
+
+// With the fonts this machine really has; ctest runs it at 100% and again at 200%.
+TEST_F(InfoFormTest, EachLabelFitsTheWindowEndingFivePixelsLeftOfItsEdit) {
+  // The designed size (a maximised window would take the size of the test's small screen).
+  info->resize(640, 640);
+  info->show();
+  QCoreApplication::processEvents();
+  Ui::TnyxInfoForm& ui = info->ui();
+  const std::pair<QLabel*, QLineEdit*> pairs[] = {{ui.LabeledEditMinLabel, ui.LabeledEditMin},
+                                                  {ui.LabeledEditMaxLabel, ui.LabeledEditMax},
+                                                  {ui.LabeledEditAvgLabel, ui.LabeledEditAvg}};
+  for (auto [label, edit] : pairs) {
+    SCOPED_TRACE(label->text().toStdString());
+    const QRect labelInWindow(label->mapTo(info.get(), QPoint(0, 0)), label->size());
+    const QRect editInWindow(edit->mapTo(info.get(), QPoint(0, 0)), edit->size());
+    EXPECT_GE(labelInWindow.left(), 0);
+    EXPECT_TRUE(info->rect().contains(labelInWindow));
+    EXPECT_TRUE(info->rect().contains(editInWindow));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(labelInWindow.right() + 1 + 5, editInWindow.left());
+    EXPECT_NEAR(labelInWindow.center().y(), editInWindow.center().y(), 1);
+  }
 }
 
 TEST_F(InfoFormTest, SaveLogTwiceReplacesTheFile) {

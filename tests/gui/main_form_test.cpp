@@ -25,29 +25,18 @@ class MainFormTest : public GuiFixture {
   Ui::TnyxMainForm& ui() { return form->ui(); }
 };
 
-TEST_F(MainFormTest, StartUpLeavesTheDesignedHiddenWindow) {
-  EXPECT_FALSE(form->isVisible());
-  EXPECT_EQ(form->windowTitle(), "Brevan_Inside_D020");
-  EXPECT_EQ(form->windowOpacity(), 0.0);
-  for (QWidget* w :
-       {static_cast<QWidget*>(ui().Memo1), static_cast<QWidget*>(ui().ComboBox1),
-        static_cast<QWidget*>(ui().PnShowBrevan), static_cast<QWidget*>(ui().PnShowDeviceType),
-        static_cast<QWidget*>(ui().PageControl1), static_cast<QWidget*>(ui().Button3),
-        static_cast<QWidget*>(ui().ShowPanel)}) {
-    EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+// Start-up shows nothing of the program; the timer it started puts the tray icon up and hides
+// the window on its third tick, about three seconds in.
+TEST_F(MainFormTest, StartShowsNothingAndTheRunningTimerGoesToTheTrayOnItsThirdTick) {
+  QCoreApplication::processEvents();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
   }
-  EXPECT_EQ(ui().GB1->pos(), QPoint(3, 0));
-  EXPECT_EQ(ui().ShowPanel->size(), ui().GB1->size() + QSize(6, 6));
-  EXPECT_TRUE(ui().PageControl1->isTabVisible(0));
-  EXPECT_FALSE(ui().PageControl1->isTabVisible(1));
-  EXPECT_FALSE(ui().PageControl1->isTabVisible(2));
-  EXPECT_EQ(ui().PageControl1->tabText(1), "Other");
-  EXPECT_EQ(ui().PageControl1->tabText(2), "Infomation ");
-  EXPECT_EQ(form->programFolder(), dir.string() + "/");
-  EXPECT_TRUE(form->TimerAuto().isActive());
-  EXPECT_EQ(form->TimerAuto().interval(), 1000);
-  EXPECT_FALSE(form->TrayIconPresent());
-  EXPECT_TRUE(form->Shared() && form->DeviceList());
+  form->show();  // as a technician might have done
+  ASSERT_TRUE(QTest::qWaitFor([this] { return form->Tray().Present(); }, 15000));
+  EXPECT_EQ(form->tickCount(), 3);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->Shutdown1()->text(), "Exit");
 }
 
 TEST_F(MainFormTest, TimerPutsTheTrayUpOnItsThirdTickAndStopsOnItsSixth) {
@@ -59,7 +48,7 @@ TEST_F(MainFormTest, TimerPutsTheTrayUpOnItsThirdTickAndStopsOnItsSixth) {
     EXPECT_EQ(form->tickCount(), tick);
     const bool trayTime = tick >= 3;
     EXPECT_EQ(ui().CheckBox2->isChecked(), trayTime);
-    EXPECT_EQ(form->TrayIconPresent(), trayTime);
+    EXPECT_EQ(form->Tray().Present(), trayTime);
     EXPECT_EQ(ui().Button4->isEnabled(), trayTime);
     EXPECT_EQ(form->Shutdown1()->text(), trayTime ? "Exit" : "&Shutdown");
     // Hidden on the third tick only; shown again after it, the window stays.
@@ -67,17 +56,17 @@ TEST_F(MainFormTest, TimerPutsTheTrayUpOnItsThirdTickAndStopsOnItsSixth) {
     EXPECT_EQ(form->TimerAuto().isActive(), tick < 6);
     if (tick == 3) form->show();
   }
-  EXPECT_TRUE(form->TrayIcon().toolTip() == "Brevan_Inside_D020");
+  EXPECT_EQ(form->Tray().Icon().toolTip(), "Brevan_Inside_D020");
 }
 
 TEST_F(MainFormTest, TrayMenuHasOneItemThatEndsTheProgram) {
   ASSERT_EQ(form->PopupMenu1()->actions().size(), 1);
   EXPECT_EQ(form->PopupMenu1()->actions()[0], form->Shutdown1());
-  EXPECT_EQ(form->TrayIcon().contextMenu(), form->PopupMenu1());
+  EXPECT_EQ(form->Tray().Icon().contextMenu(), form->PopupMenu1());
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
-  ASSERT_TRUE(form->TrayIconPresent());
+  ASSERT_TRUE(form->Tray().Present());
   form->Shutdown1()->trigger();
-  EXPECT_FALSE(form->TrayIconPresent());
+  EXPECT_FALSE(form->Tray().Present());
   EXPECT_FALSE(form->isVisible());
   // The close ran: the service state is released.
   EXPECT_EQ(form->Shared(), nullptr);
@@ -91,34 +80,51 @@ TEST_F(MainFormTest, TrayCheckBoxAndRadioButtonsDriveTheIcon) {
 
   // Radio switches while the icon is down change nothing.
   QTest::mouseClick(ui().RadioButton2, Qt::LeftButton);
-  EXPECT_FALSE(form->TrayIconPresent());
+  EXPECT_FALSE(form->Tray().Present());
 
   QTest::mouseClick(ui().CheckBox2, Qt::LeftButton);
-  EXPECT_TRUE(form->TrayIconPresent());
+  EXPECT_TRUE(form->Tray().Present());
+  EXPECT_TRUE(form->Tray().Icon().isVisible());
   EXPECT_TRUE(ui().Button4->isEnabled());
-  EXPECT_EQ(image(form->TrayIcon().icon()), image(state2));
+  EXPECT_EQ(image(form->Tray().Icon().icon()), image(state2));
   QTest::mouseClick(ui().RadioButton1, Qt::LeftButton);
-  EXPECT_EQ(image(form->TrayIcon().icon()), image(state1));
+  EXPECT_EQ(image(form->Tray().Icon().icon()), image(state1));
 
   QTest::mouseClick(ui().CheckBox2, Qt::LeftButton);
-  EXPECT_FALSE(form->TrayIconPresent());
+  EXPECT_FALSE(form->Tray().Present());
+  EXPECT_FALSE(form->Tray().Icon().isVisible());
   EXPECT_FALSE(ui().Button4->isEnabled());
-  // Removing an icon that is not there is a harmless failed request.
-  EXPECT_FALSE(form->SetTrayIcon(2));
-  EXPECT_FALSE(form->SetTrayIcon(1));
+  // Removing an icon that is not there is a harmless failed request; a modify without an add
+  // before it brings nothing back.
+  EXPECT_FALSE(form->SetTrayIcon(gui::TrayAction::kDelete));
+  form->SetTrayIcon(gui::TrayAction::kModify);
+  EXPECT_FALSE(form->Tray().Present());
+  EXPECT_FALSE(form->Tray().Icon().isVisible());
 }
 
-TEST_F(MainFormTest, HotKeyClosesTheResultWindowOnlyForItsIdentifier) {
-  // Offscreen there is no X11 connection: registration was refused, without a crash.
-  EXPECT_FALSE(form->HotKey().IsRegistered(gui::kHotKeyId));
+// Escape as the global key reports it: the result window hides, and only for our identifier.
+TEST_F(MainFormTest, EscapeHidesTheResultWindow) {
   form->ShowResultState(1);
-  form->OnHotKey(gui::kHotKeyId + 1);
+  emit form->HotKey().activated(gui::kHotKeyId + 1);
   EXPECT_TRUE(bvLink->isVisible());
-  form->OnHotKey(gui::kHotKeyId);
+  emit form->HotKey().activated(gui::kHotKeyId);
   EXPECT_FALSE(bvLink->isVisible());
-  // Escape on a hidden window changes nothing.
-  form->OnHotKey(gui::kHotKeyId);
+  // Escape on a hidden window changes nothing; the next verdict shows it again.
+  emit form->HotKey().activated(gui::kHotKeyId);
   EXPECT_FALSE(bvLink->isVisible());
+  form->ShowResultState(0);
+  EXPECT_TRUE(bvLink->isVisible());
+}
+
+// Offscreen, as on Wayland, there is no X11 connection: Escape is not grabbed, and the verdict
+// window must not offer it.
+TEST_F(MainFormTest, WhereEscapeIsNotGrabbedTheVerdictFooterDoesNotOfferIt) {
+  ASSERT_FALSE(form->HotKey().IsRegistered(gui::kHotKeyId));
+  for (std::uint8_t state : {0, 1, 3}) {
+    form->ShowResultState(state);
+    EXPECT_TRUE(bvLink->ui().nyxLbFooter->isVisible()) << int(state);
+    EXPECT_FALSE(bvLink->ui().nyxLbFooter->text().contains("Esc")) << int(state);
+  }
 }
 
 TEST_F(MainFormTest, DriveFieldShowsUpperCaseButTheNextStepReadsTheNameAsSet) {
@@ -181,7 +187,7 @@ TEST_F(MainFormTest, EngineeringViewShowsTheWindowAndEveryTab) {
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(ui().PageControl1->isTabVisible(i));
   // The timer sends the tray up but leaves the technician's window open.
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
-  EXPECT_TRUE(form->TrayIconPresent());
+  EXPECT_TRUE(form->Tray().Present());
   EXPECT_TRUE(form->isVisible());
 }
 

@@ -1,6 +1,7 @@
 // The result window as ShowResultState drives it, its close event, link areas and close image.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 #include <filesystem>
@@ -65,6 +66,44 @@ TEST_F(ResultWindowTest, EachVerdictShowsItsPictureWithTheCloseImageAndPlaysOnly
     EXPECT_GE(picture->pictureSize().width(),
               TnyxFormBvLink::kCloseImageLeft + ui().nyxImgClose->width());
     EXPECT_EQ(plays - playsBefore, c.sound ? 1 : 0);
+  }
+}
+
+// The footer under each verdict offers Escape only when the main window says the key works.
+TEST_F(ResultWindowTest, FooterSitsInEachVerdictsBottomBandAndNamesEscapeOnlyWhenItWorks) {
+  const std::pair<std::uint8_t, PictureBox*> verdicts[] = {
+      {0, ui().ImgNotBV}, {1, ui().ImgIsBV}, {3, ui().ImgIsQJ}};
+  QLabel* footer = ui().nyxLbFooter;
+  for (bool escapeWorks : {false, true}) {
+    bvLink->SetEscapeHint(escapeWorks);
+    for (auto [state, picture] : verdicts) {
+      SCOPED_TRACE(::testing::Message() << int(state) << (escapeWorks ? " with" : " without"));
+      form->ShowResultState(state);
+      EXPECT_TRUE(footer->isVisible());
+      EXPECT_TRUE(footer->text().startsWith(gui::kFooterText));
+      EXPECT_EQ(footer->text().contains(gui::kEscapeHintText), escapeWorks);
+      // Over the picture, in its bottom band under the rule, and its text not cut.
+      QWidget* group = picture->parentWidget();
+      ASSERT_TRUE(group->isAncestorOf(footer));
+      const QRect inGroup(footer->mapTo(group, QPoint(0, 0)), footer->size());
+      EXPECT_TRUE(picture->geometry().contains(inGroup));
+      EXPECT_GT(inGroup.top(), picture->geometry().bottom() - 40);
+      EXPECT_LE(footer->fontMetrics().horizontalAdvance(footer->text()), footer->width());
+    }
+  }
+  form->ShowResultState(2);
+  EXPECT_FALSE(footer->isVisible());
+}
+
+// The pictures leave the footer's words to the window, so no picture promises Escape itself.
+TEST(VerdictArtworkTest, NoVerdictPictureSpeaksOfEscape) {
+  for (const char* file :
+       {":/forms/verdict_brevan.svg", ":/forms/verdict_not_brevan.svg", ":/forms/verdict_qj.svg"}) {
+    QFile svg(QString::fromLatin1(file));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << file;
+    const QByteArray text = svg.readAll();
+    EXPECT_FALSE(text.contains("Esc hides")) << file;
+    EXPECT_FALSE(text.contains("Take the card out")) << file;
   }
 }
 

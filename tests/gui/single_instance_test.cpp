@@ -5,10 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 #include <filesystem>
+
+#include "program_process.h"
 
 namespace brevan::testing {
 namespace {
@@ -40,12 +41,8 @@ class SingleInstanceProcessTest : public ::testing::Test {
 
   QProcess& Start() {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("TMPDIR", QString::fromStdString(dir_.string()));
-    env.insert("BREVAN_INSTANCE_NAME", instanceName_);
-    env.insert("BREVAN_TRACE_SOCKET", instanceName_ + "-trace");
-    process->setProcessEnvironment(env);
+    process->setProcessEnvironment(
+        ProgramEnvironment(QString::fromStdString(dir_.string()), instanceName_));
     process->setWorkingDirectory(QString::fromStdString(dir_.string()));
     process->start(QString::fromStdString(program_.string()), {"--sim", "empty", "--trace"});
     EXPECT_TRUE(process->waitForStarted(kStartWaitMs));
@@ -53,19 +50,10 @@ class SingleInstanceProcessTest : public ::testing::Test {
     return *processes_.back();
   }
 
-  // Whether some process holds the lock (answers on the instance's socket).
-  bool LockHeld() const {
-    QLocalSocket probe;
-    probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    probe.connectToServer(instanceName_ + "." + QString::number(::getuid()));
-    const bool held = probe.waitForConnected(500);
-    probe.abort();
-    return held;
-  }
   bool WaitForLock(const QProcess& owner) const {
     for (int waited = 0; waited < kStartWaitMs; waited += 100) {
       if (owner.state() != QProcess::Running) return false;
-      if (LockHeld()) return true;
+      if (InstanceLockHeld(instanceName_)) return true;
       QThread::msleep(100);
     }
     return false;

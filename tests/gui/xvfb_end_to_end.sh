@@ -5,6 +5,11 @@
 #   xvfb_end_to_end.sh PROGRAM
 set -eu
 program=$1
+# The program runs on the X server started here, whatever the caller's environment chose: the
+# X11 platform (offscreen would have no tray and no global key; a Wayland session would steer
+# Qt to its compositor), and no scale that would change the window's size.
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d "${TMPDIR:-/tmp}/brevan-e2e-XXXXXX")
 xvfb_pid="" tray_pid="" app_pid=""
 
@@ -69,6 +74,8 @@ wait_for 30 verdict_up || fail "no Brevan verdict window"
 window=$(xdotool search --onlyvisible --name '^Information$' | head -n 1)
 xwininfo -id "$window" | grep -q 'Width: 784' || fail "verdict window has the wrong size"
 echo "verdict window up: $window"
+# On X11 Escape is grabbed (start-up says so on the trace when not), and the footer offers it.
+! grep -q 'Escape not grabbed' "$work/app.log" || fail "Escape was not grabbed on X11"
 
 # Escape anywhere on the desktop hides it.
 xdotool key Escape

@@ -1,6 +1,6 @@
 // A small program packaged like the desktop program (version record, embedded chime and
 // restartHub). It runs the start-up copy step and appends one line about what happened to the
-// file named by BREVAN_DEPLOY_DEMO_REPORT, so a test can follow the original and the copy.
+// file named by BREVAN_DEPLOY_DEMO_REPORT, so a test can follow the first start and its copy.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

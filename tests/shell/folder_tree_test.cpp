@@ -131,6 +131,15 @@ TEST_F(FindTaggedProgramFileTest, LastMatchWinsAndKeepsOnlyTheBareName) {
   EXPECT_EQ(FindTaggedProgramFile(folder), "old-copy");
 }
 
+TEST_F(FindTaggedProgramFileTest, ProgramFileToCopyPrefersTheRunningFileWhenTagged) {
+  Tagged(folder + "/brevan-inside");
+  Tagged(folder + "/zz-other");
+  testing::WriteText(folder + "/stripped", "no record");
+  EXPECT_EQ(ProgramFileToCopy(folder + "/brevan-inside"), "brevan-inside");
+  EXPECT_EQ(ProgramFileToCopy(folder + "/stripped"), "zz-other");
+  EXPECT_EQ(ProgramFileToCopy(scratch / "empty/stripped"), "");
+}
+
 TEST_F(FindTaggedProgramFileTest, LinksAreNotFollowed) {
   const std::string elsewhere = scratch / "elsewhere";
   ::mkdir(elsewhere.c_str(), 0700);

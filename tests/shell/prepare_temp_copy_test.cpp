@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/temp_folder.h"
-#include "shell/version_info.h"
 #include "deploy_fixture.h"
 #include "elf_fixture.h"
+#include "shell/temp_folder.h"
+#include "shell/version_info.h"
 
 namespace brevan::shell {
 namespace {
@@ -118,6 +118,28 @@ TEST_F(PrepareTempCopyTest, LowerCaseMarkerIsNotTheWorkingFolderAndFailedStartRu
   EXPECT_EQ(testing::ReadFile(working + "prog"), testing::ReadFile(scratch / "zidi/prog"));
   EXPECT_TRUE(result.sysFolderIsOurs);
   EXPECT_EQ(endRequests, 0);
+}
+
+// Another tagged program beside the running one, sorted after it, must not be what is copied
+// (and started) unless the running file lacks the tag itself.
+TEST_F(PrepareTempCopyTest, TheRunningFileIsCopiedWhenItCarriesTheTagElseTheSearchDecides) {
+  struct Case {
+    bool runningTagged;
+    const char* copied;
+    const char* notCopied;
+  };
+  for (const Case& c :
+       {Case{true, "brevan-inside", "zz-other"}, Case{false, "zz-other", "brevan-inside"}}) {
+    SCOPED_TRACE(c.runningTagged);
+    testing::ScratchFolder app;
+    const std::string running =
+        c.runningTagged ? TaggedProgram(app.path(), "brevan-inside") : app / "brevan-inside";
+    if (!c.runningTagged) testing::WriteText(running, "a program without its record");
+    TaggedProgram(app.path(), "zz-other");
+    Run(running);
+    EXPECT_EQ(testing::ReadFile(working + c.copied), testing::ReadFile(app / c.copied));
+    EXPECT_FALSE(PathExists(working + c.notCopied));
+  }
 }
 
 TEST_F(PrepareTempCopyTest, StaleWorkingFolderIsRebuiltAndNothingToStartRunsHere) {
