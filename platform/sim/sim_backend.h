@@ -42,6 +42,10 @@ class SimBackend : public Backend {
   bool SetFault(const std::string& drive, SimFault fault);
   // Opens number first .. first+count-1 of the drive (counting from 1) fail.
   bool FailOpens(const std::string& drive, int first, int count);
+  // How the system sees the disk (from the profile at first): a mounted file system on it, or
+  // a fixed disk, which is not listed as removable. Either refuses data.
+  bool SetMounted(const std::string& drive, bool mounted);
+  bool SetRemovable(const std::string& drive, bool removable);
 
   std::vector<SimCommand> Commands() const;
   void ClearCommands();
@@ -58,6 +62,7 @@ class SimBackend : public Backend {
   bool Close(DriveHandle handle) override;
   void Dismount(DriveHandle handle) override;
   ScsiOutcome Execute(const ScsiRequest& request) override;
+  bool DataWriteAllowed(DriveHandle handle, std::string* why) override;
   SystemError LastError() const override;
 
  private:
@@ -68,8 +73,12 @@ class SimBackend : public Backend {
     int opens = 0;
     int failOpensFrom = 0;
     int failOpensCount = 0;
+    bool mounted = false;
+    bool removable = true;
   };
   Slot* FindSlot(const std::string& name);
+  // Runs fn with the slot under the backend's lock; false for an unknown drive.
+  bool WithSlot(const std::string& drive, const std::function<void(Slot&)>& fn);
   const Slot* FindSlot(const std::string& name) const;
   void SetError(int code, ErrorKind kind);
 

@@ -56,6 +56,16 @@ std::vector<SimProfile> MakeProfiles() {
     p.card = Card(k8GiB, "20101K07_00001");
     p.readsTimeOut = true;
   }
+  {
+    SimProfile& p = add("mounted", "8 GiB card whose file system is mounted: data is refused");
+    p.card = Card(k8GiB);
+    p.mountedFileSystem = true;
+  }
+  {
+    SimProfile& p = add("fixed", "8 GiB fixed disk (not removable): data is refused");
+    p.card = Card(k8GiB);
+    p.fixedDisk = true;
+  }
   return profiles;
 }
 

@@ -29,6 +29,10 @@ struct SimProfile {
   bool probeFails = false;    // reads at block 0 fail with a medium error
   int vanishAtKnock = 0;      // the device goes away right after this knock read (0: never)
   bool readsTimeOut = false;  // every READ(10) times out
+  // How the system sees the disk: a file system of the card is mounted, or the disk is fixed
+  // (not listed as removable). Either way no data may be sent to it.
+  bool mountedFileSystem = false;
+  bool fixedDisk = false;
 };
 
 const std::vector<SimProfile>& SimProfiles();

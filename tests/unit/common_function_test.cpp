@@ -119,6 +119,32 @@ TEST_F(BinFiles, FailuresSayFileOpenError) {
   EXPECT_EQ(lines[3], "File Open Error");
 }
 
+TEST_F(BinFiles, AWriteNeverFollowsALinkNorReplacesWhatIsNotItsOwnPlainFile) {
+  namespace fs = std::filesystem;
+  // Each trap guards a file of its own, so each check is seen on its own.
+  const fs::path linked = dir / "linked.txt";
+  const fs::path shared = dir / "shared.txt";
+  std::ofstream(linked) << "keep";
+  std::ofstream(shared) << "keep";
+  fs::create_symlink(linked, dir / "link.bin");
+  fs::create_hard_link(shared, dir / "second-name.bin");
+  ASSERT_EQ(::mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.bin");
+  const std::uint8_t data[] = {1, 2, 3};
+  for (const char* name : {"link.bin", "second-name.bin", "fifo.bin", "folder.bin"}) {
+    memo.Clear();
+    EXPECT_FALSE(helper.WriteBinFile(data, sizeof data, (dir / name).string(), false)) << name;
+    EXPECT_EQ(memo.Lines().back(), "File Open Error") << name;
+  }
+  for (const fs::path& kept : {linked, shared}) {
+    std::ifstream in(kept);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep") << kept;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.bin"));
+}
+
 TEST_F(BinFiles, WideNameReadLogsAnEmptyLineAndReadsEmptyFiles) {
   const auto path = dir / "leer.bin";
   std::ofstream(path).close();

@@ -163,5 +163,44 @@ TEST(SimBackend, UnpluggedReadersDisappearAndTheirHandlesFail) {
   sim.Close(hb);
 }
 
+TEST(SimBackend, MountedAndFixedDisksRefuseDataAndFixedOnesAreNotListed) {
+  SimBackend sim;
+  const std::string card = sim.AddReader(*FindSimProfile("brevan"));
+  const std::string mounted = sim.AddReader(*FindSimProfile("mounted"));
+  const std::string fixed = sim.AddReader(*FindSimProfile("fixed"));
+  EXPECT_EQ(sim.ListRemovableDrives(), (std::vector<std::string>{"sim0", "sim1"}));
+  EXPECT_TRUE(sim.HasDrive(fixed));
+
+  struct Case {
+    std::string drive;
+    const char* refusal;
+  } cases[] = {{card, ""},
+               {mounted, "sim1 holds a mounted file system"},
+               {fixed, "sim2 is not a removable disk"}};
+  for (const auto& c : cases) {
+    const DriveHandle h = sim.Open(sim.DrivePath(c.drive));
+    ASSERT_NE(h, kInvalidHandle);
+    std::string why = "unchanged";
+    EXPECT_EQ(sim.DataWriteAllowed(h, &why), std::string(c.refusal).empty()) << c.drive;
+    EXPECT_EQ(why, c.refusal);
+    sim.Close(h);
+  }
+
+  // Tests and scripts change how the system sees a disk while it is open.
+  const DriveHandle h = sim.Open(sim.DrivePath(card));
+  std::string why;
+  ASSERT_TRUE(sim.SetMounted(card, true));
+  EXPECT_FALSE(sim.DataWriteAllowed(h, &why));
+  EXPECT_EQ(why, "sim0 holds a mounted file system");
+  ASSERT_TRUE(sim.SetMounted(card, false));
+  ASSERT_TRUE(sim.SetRemovable(card, false));
+  EXPECT_FALSE(sim.DataWriteAllowed(h, &why));
+  EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{"sim1"});
+  sim.Close(h);
+  EXPECT_FALSE(sim.DataWriteAllowed(h, &why));
+  EXPECT_EQ(why, "the drive is not open");
+  EXPECT_FALSE(sim.SetMounted("sim9", true));
+}
+
 }  // namespace
 }  // namespace brevan::platform::sim
