@@ -54,6 +54,7 @@ struct ConsoleJob {
   bool commandResult = false;
   bool failed = false;          // something kept the job from doing all of its work
   bool refused = false;         // the data guard refused to send data
+  bool badInput = false;        // the job's own input (lengths, address, list file) was refused
   bool stopped = false;         // "Stop" (or a signal) ended it early
   std::uint32_t failCount = 0;  // copy-list test
   std::vector<std::uint32_t> passMilliseconds;
@@ -67,7 +68,7 @@ struct ConsoleJob {
 
   void ClearResults() {
     readResult = writeResult = commandResult = false;
-    failed = refused = stopped = false;
+    failed = refused = badInput = stopped = false;
     failCount = 0;
     passMilliseconds.clear();
     average = 0;

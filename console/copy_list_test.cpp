@@ -44,6 +44,7 @@ void JobRunner::RunCopyList(ConsoleJob& job, device::DriveHandle handle) {
   if (!list.LoadFromFile(job.listFile)) {
     Line("Cannot read " + job.listFile + "; the copy-list test did not run.");
     job.failed = true;
+    job.badInput = true;
     return;
   }
   std::vector<ListEntry> entries;
@@ -55,6 +56,7 @@ void JobRunner::RunCopyList(ConsoleJob& job, device::DriveHandle handle) {
       Line(job.listFile + " line " + std::to_string(i + 1) + ": \"" + text +
            "\" is not a block number; the copy-list test did not run.");
       job.failed = true;
+      job.badInput = true;
       return;
     }
     entries.push_back({text, block});
@@ -65,6 +67,7 @@ void JobRunner::RunCopyList(ConsoleJob& job, device::DriveHandle handle) {
          " bytes of the test pattern; the copy-list test did not "
          "run.");
     job.failed = true;
+    job.badInput = true;
     return;
   }
   if (!MayOverwrite(job, handle)) return;

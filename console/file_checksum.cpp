@@ -29,6 +29,8 @@ FileChecksum ChecksumFile(const std::string& chosenName, platform::Memo* memo) {
     Say(memo, "Cannot read " + result.input + "; no checksum was made.");
     return result;
   }
+  result.read = true;
+  result.fileLength = length;
   Say(memo, "File Len : " + std::to_string(length));
   if (length < 2) {
     Say(memo,

@@ -2,6 +2,7 @@
 // beside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,9 @@
 namespace brevan::console {
 
 struct FileChecksum {
-  bool written = false;
+  bool read = false;     // the input was read
+  bool written = false;  // the output was written
+  std::size_t fileLength = 0;
   std::string input;   // the name read (".bin" appended when it has no such extension)
   std::string output;  // the name written: the input's name followed by ".BIN"
   std::uint16_t checksum = 0;

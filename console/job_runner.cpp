@@ -57,6 +57,7 @@ bool JobRunner::BufferHolds(ConsoleJob& job, std::uint64_t length, const std::st
   Line(what + " of " + std::to_string(length) + " bytes is longer than the data buffer of " +
        std::to_string(job.bufferSize) + " bytes; nothing was sent.");
   job.failed = true;
+  job.badInput = true;
   return false;
 }
 

@@ -42,6 +42,7 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
            " bytes from there reaches beyond the last block a command can name; nothing was "
            "sent.");
       job.failed = true;
+      job.badInput = true;
       allowed = false;
     }
     if (allowed && write) allowed = MayOverwrite(job, handle);

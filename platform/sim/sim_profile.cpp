@@ -3,6 +3,7 @@
 namespace brevan::platform::sim {
 namespace {
 
+constexpr std::uint32_t kTiny = 0x800;     // last LBA of a 1 MiB card
 constexpr std::uint32_t k1GiB = 0x1FFFFF;  // last LBA of a 1 GiB card
 constexpr std::uint32_t k2GiB = 0x3FFFFF;  // just under 2 GiB: byte addressing
 constexpr std::uint32_t k8GiB = 0xFFFFFF;  // block addressing
@@ -55,6 +56,12 @@ std::vector<SimProfile> MakeProfiles() {
     SimProfile& p = add("timeout", "8 GiB card whose reads time out");
     p.card = Card(k8GiB, "20101K07_00001");
     p.readsTimeOut = true;
+  }
+  add("tiny", "1 MiB card (byte addressing) for whole-card jobs").card = Card(kTiny);
+  {
+    SimProfile& p = add("slow", "8 GiB card that takes 20 ms a command: long jobs to watch, stop");
+    p.card = Card(k8GiB);
+    p.commandMilliseconds = 20;
   }
   {
     SimProfile& p = add("mounted", "8 GiB card whose file system is mounted: data is refused");

@@ -124,6 +124,22 @@ TEST(SimReader, WritesAreKeptAndTheTagSectorNeedsTheKnocks) {
   EXPECT_EQ(back[0], 0);
 }
 
+TEST(SimReader, ACardFullOfWrittenSectorsRefusesNewOnesButTakesOldOnes) {
+  SimProfile profile = *FindSimProfile("plain");
+  profile.card->storedSectors = 4;
+  SimReader reader(profile);
+  std::uint8_t data[3 * 512] = {};
+  auto write = [&](std::uint8_t lba, std::uint8_t blocks) {
+    ScsiRequest r = In({0x2A, 0, 0, 0, 0, lba, 0, 0, blocks}, data, blocks * 512u);
+    r.direction = DataDirection::kOut;
+    return reader.Execute(r).scsiStatus;
+  };
+  EXPECT_EQ(write(0, 3), 0);
+  EXPECT_EQ(write(2, 2), 0);  // one new sector: four kept
+  EXPECT_EQ(write(2, 3), 2);  // a fifth would not fit: nothing is written
+  EXPECT_EQ(write(0, 3), 0);  // rewriting what is kept still works
+}
+
 TEST(SimReader, AHostBufferShorterThanTheCommandIsRefused) {
   SimReader reader = Reader("brevan");
   std::uint8_t small[512];
