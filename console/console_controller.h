@@ -59,6 +59,8 @@ class ConsoleController {
   ConsoleFlags& Flags() { return flags_; }
   ConsoleBuffer& Buffer() { return buffer_; }
   bool Connected() const { return worker_ != nullptr; }
+  // The worker while connected (its drive-open flag and whether it has ended), else null.
+  const commandThread* Worker() const { return worker_.get(); }
   // True from Execute until the job's result step.
   bool Busy() const { return worker_ && (flags_.consoleJobRequested || !view_.executeEnabled); }
 

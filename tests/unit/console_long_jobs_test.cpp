@@ -56,21 +56,44 @@ TEST_F(LongJobs, CopyListWritesComparesAndCountsAtTheListedBlocksOnEveryCard) {
 }
 
 TEST_F(LongJobs, AMismatchIsKeptUnderItsBlockNumber) {
-  // The card's firmware answers a read of its tag block with the identification sector once
-  // the three knock blocks were read in turn: a read back that differs from what was written.
-  Open("brevan-small");
-  KnowCapacity();
-  List("128\n768\n1024\n60\n");
-  job.length = 512;
-  Run(kCopyFile);
-  EXPECT_EQ(memo.Lines(),
-            (Lines{"Cmp Pass: 128", "Cmp Pass: 768", "Cmp Pass: 1024", "Cmp Fail: 60",
-                   (fs::current_path() / "Cmp_Fail_LBA_60.bin").string(), "Fail Cnt: 1"}));
-  EXPECT_EQ(job.failCount, 1u);
-  std::ifstream dump("Cmp_Fail_LBA_60.bin", std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>()};
-  ASSERT_EQ(bytes.size(), 512u);
-  EXPECT_EQ(bytes.substr(0, 14), "21103K07_00002");
+  // A card's firmware answers a read of its tag block with the identification sector once the
+  // three knock blocks were read in turn: a read back that differs from what was written. The
+  // blocks are the card addresses 0x10000, 0x60000, 0x80000 and 0x7800 in the card's unit.
+  struct Case {
+    const char* profile;
+    const char* list;
+    Lines compared;
+    std::string dump;
+    const char* code;
+  } cases[] = {
+      {"brevan-small",
+       "128\n768\n1024\n60\n",
+       {"Cmp Pass: 128", "Cmp Pass: 768", "Cmp Pass: 1024", "Cmp Fail: 60"},
+       "Cmp_Fail_LBA_60.bin",
+       "21103K07_00002"},
+      {"brevan",
+       "65536\n393216\n524288\n30720\n",
+       {"Cmp Pass: 65536", "Cmp Pass: 393216", "Cmp Pass: 524288", "Cmp Fail: 30720"},
+       "Cmp_Fail_LBA_30720.bin",
+       "20101K07_00001"},
+  };
+  for (const auto& c : cases) {
+    Open(c.profile);
+    KnowCapacity();
+    List(c.list);
+    job.length = 512;
+    Run(kCopyFile);
+    Lines expected = c.compared;
+    expected.push_back((fs::current_path() / c.dump).string());
+    expected.push_back("Fail Cnt: 1");
+    EXPECT_EQ(memo.Lines(), expected) << c.profile;
+    EXPECT_EQ(job.failCount, 1u);
+    std::ifstream dump(c.dump, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(bytes.size(), 512u) << c.profile;
+    EXPECT_EQ(bytes.substr(0, 14), c.code);
+    drive.Close();
+  }
 }
 
 TEST_F(LongJobs, ABadListOrLengthEndsTheTestBeforeAnythingIsSent) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "console/console_controller.h"
 #include "platform/byte_order.h"
@@ -152,6 +153,29 @@ TEST_F(ConsoleWorker, AWorkerWhoseDriveDoesNotOpenDisconnectsTheConsole) {
   EXPECT_TRUE(sim.Commands().empty());
   // And the console connects again once the drive opens.
   ASSERT_TRUE(ConnectTo("sim0"));
+}
+
+TEST_F(ConsoleWorker, AnEndedWorkerIsNeverHandedAJobEvenBeforeItsNoticeArrives) {
+  sim.AddReader(*platform::sim::FindSimProfile("brevan"));
+  sim.FailOpens("sim0", 2, 1);
+  console->ScanDevices(true);
+  ASSERT_TRUE(console->Connect("sim0", true));
+  // The main loop is not run, so the worker's notice waits in its queue.
+  for (int i = 0; i < 2000 && !console->Worker()->Ended(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(console->Worker()->Ended());
+  EXPECT_FALSE(console->Worker()->DriveOpen());
+  EXPECT_FALSE(console->Execute(settings));
+  EXPECT_FALSE(console->Flags().consoleJobRequested);
+  EXPECT_FALSE(console->Connected());
+  EXPECT_EQ(console->View().connectCaption, "Connect");
+  // The notice that comes late finds nothing more to do.
+  loop.ProcessEventsFor(50);
+  const Lines lines = memo.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "The device could not be opened; the console is disconnected."),
+            1);
 }
 
 TEST_F(ConsoleWorker, AMissingCopyListEndsTheJobAndLeavesTheConsoleAbleToDisconnect) {
