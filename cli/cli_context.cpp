@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "cli/terminal_text.h"
+
 namespace brevan::cli {
 
 void CliContext::Emit(const nlohmann::json& object, const std::string& text) const {
@@ -15,7 +17,7 @@ void CliContext::Emit(const nlohmann::json& object, const std::string& text) con
 }
 
 void CliContext::Fail(int code, const std::string& message) {
-  std::cerr << "brevan-inside-cli: " << message << std::endl;
+  std::cerr << "brevan-inside-cli: " << PrintableText(message) << std::endl;
   exitCode = code;
 }
 

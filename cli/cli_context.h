@@ -14,6 +14,8 @@ namespace brevan::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitDeviceFailed = 1;
 inline constexpr int kExitUsage = 2;
+// A command that would send data to a disk holding a mounted file system, or to a fixed disk.
+inline constexpr int kExitRefused = 6;
 
 struct CliContext {
   bool json = false;

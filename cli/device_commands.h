@@ -1,4 +1,6 @@
-// The device-layer commands of the headless front end: list, capacity, inquiry, tag, raw, sims.
+// The commands of the headless front end: the device layer's (list, capacity, inquiry, tag, raw,
+// sims), detection's (detect, watch) and the engineering console's (read, write, copylist, fill,
+// sense, checksum).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,5 +12,6 @@ namespace brevan::cli {
 void AddDeviceCommands(CLI::App& app, CliContext& context);
 void AddRawCommand(CLI::App& app, CliContext& context);
 void AddDetectCommands(CLI::App& app, CliContext& context);
+void AddConsoleCommands(CLI::App& app, CliContext& context);
 
 }  // namespace brevan::cli

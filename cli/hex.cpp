@@ -29,6 +29,21 @@ std::optional<std::uint8_t> ParseHexByte(const std::string& text) {
   return static_cast<std::uint8_t>(value);
 }
 
+std::optional<std::uint64_t> ParseNumber(const std::string& text, std::uint64_t max) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  if (digits.empty()) return std::nullopt;
+  const std::uint64_t base = hex ? 16 : 10;
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    const int d = HexDigit(c);
+    if (d < 0 || static_cast<std::uint64_t>(d) >= base) return std::nullopt;
+    if (value > (max - static_cast<std::uint64_t>(d)) / base) return std::nullopt;
+    value = value * base + static_cast<std::uint64_t>(d);
+  }
+  return value;
+}
+
 std::string HexString(const std::uint8_t* data, std::size_t length) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   brevan::cli::AddDeviceCommands(app, ctx);
   brevan::cli::AddRawCommand(app, ctx);
   brevan::cli::AddDetectCommands(app, ctx);
+  brevan::cli::AddConsoleCommands(app, ctx);
 
   try {
     app.parse(argc, argv);

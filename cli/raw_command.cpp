@@ -1,4 +1,5 @@
-// `raw`: one 16-byte command block through the raw access path.
+// `raw`: one 16-byte command block through the raw access path, typed in hex or taken from the
+// console's standard and vendor presets by name.
 #include <array>
 #include <optional>
 #include <sstream>
@@ -7,7 +8,10 @@
 #include "cli/command_drive.h"
 #include "cli/device_commands.h"
 #include "cli/hex.h"
+#include "console/cdb_editor.h"
+#include "device/data_out_guard.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "platform/byte_order.h"
 #include "platform/memo.h"
 #include "platform/regular_file.h"
 
@@ -16,25 +20,80 @@ namespace {
 
 struct RawArgs {
   std::vector<std::string> bytes;
+  std::string preset;
+  std::string lba = "0";
+  std::uint32_t count = 1;
   std::uint32_t inLength = 0;
   std::optional<std::string> outFile;  // given, even as an empty text: data goes out
   std::uint32_t timeout = 10;
+  CLI::Option* in = nullptr;
 };
+
+// The command block, data length and direction a preset gives, as the console's lists set them
+// up. False, with the reason, for a name no list has or a preset that is a console job.
+bool PresetBlock(const RawArgs& args, std::array<std::uint8_t, 16>& cdb, std::uint32_t& length,
+                 std::uint8_t& direction, std::string& error) {
+  for (const console::VendorPreset& p : console::VendorPresets()) {
+    if (args.preset != p.name) continue;
+    std::copy(p.bytes.begin(), p.bytes.end(), cdb.begin());
+    length = p.dataLength;
+    direction = length ? device::kDataIn : device::kNoData;
+    return true;
+  }
+  const auto& standard = console::StandardPresets();
+  for (std::size_t index = 0; index < standard.size(); ++index) {
+    const console::StandardPreset& p = standard[index];
+    if (args.preset != p.name) continue;
+    if (p.data == console::DataChoice::kNeither) {
+      error = "preset '" + args.preset + "' is a console job, not a command block";
+      return false;
+    }
+    cdb[0] = p.opcode;
+    direction = p.data == console::DataChoice::kIn ? device::kDataIn : device::kDataOut;
+    if (index == console::kRead || index == console::kWrite) {
+      const auto lba = ParseNumber(args.lba, 0xFFFFFFFFull);
+      if (!lba || args.count == 0 || args.count > 128) {
+        error = "--lba must be a 32-bit block number and --count 1 to 128";
+        return false;
+      }
+      platform::StoreBe32(&cdb[2], static_cast<std::uint32_t>(*lba));
+      cdb[8] = static_cast<std::uint8_t>(args.count);
+      length = args.count * 512;
+    } else {
+      // Sent as it stands the block asks for the command's standard reply.
+      cdb[4] = p.allocationLength;
+      length = p.allocationLength;
+    }
+    return true;
+  }
+  error = "no preset named '" + args.preset + "'";
+  return false;
+}
 
 void RunRaw(CliContext& ctx, const RawArgs& args) {
   // Everything is checked before the drive is even opened: bad input sends nothing.
-  if (args.bytes.empty() || args.bytes.size() > 16) {
-    ctx.Fail(kExitUsage, "give 1 to 16 command bytes");
-    return;
-  }
   std::array<std::uint8_t, 16> cdb{};
-  for (std::size_t i = 0; i < args.bytes.size(); ++i) {
-    const auto value = ParseHexByte(args.bytes[i]);
-    if (!value) {
-      ctx.Fail(kExitUsage, "'" + args.bytes[i] + "' is not a hex byte");
+  std::uint32_t presetLength = 0;
+  std::uint8_t presetDirection = device::kNoData;
+  if (!args.preset.empty()) {
+    std::string error;
+    if (!PresetBlock(args, cdb, presetLength, presetDirection, error)) {
+      ctx.Fail(kExitUsage, error);
       return;
     }
-    cdb[i] = *value;
+  } else {
+    if (args.bytes.empty() || args.bytes.size() > 16) {
+      ctx.Fail(kExitUsage, "give 1 to 16 command bytes, or --preset");
+      return;
+    }
+    for (std::size_t i = 0; i < args.bytes.size(); ++i) {
+      const auto value = ParseHexByte(args.bytes[i]);
+      if (!value) {
+        ctx.Fail(kExitUsage, "'" + args.bytes[i] + "' is not a hex byte");
+        return;
+      }
+      cdb[i] = *value;
+    }
   }
   if (args.inLength > platform::kMaxTransferBytes) {
     ctx.Fail(kExitUsage, "--in length above 65536");
@@ -48,27 +107,38 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
       ctx.Fail(kExitUsage, "cannot send '" + *args.outFile + "': " + why);
       return;
     }
+    if (!args.preset.empty() && presetDirection == device::kDataOut) data.resize(presetLength, 0);
     direction = device::kDataOut;
-  } else if (args.inLength > 0) {
-    data.assign(args.inLength, 0);
-    direction = device::kDataIn;
+  } else if (presetDirection == device::kDataOut) {
+    ctx.Fail(kExitUsage, "preset '" + args.preset + "' sends data: give --out FILE");
+    return;
+  } else if (args.in->count() > 0 || presetDirection == device::kDataIn) {
+    const std::uint32_t length = args.in->count() > 0 ? args.inLength : presetLength;
+    data.assign(length, 0);
+    direction = length ? device::kDataIn : device::kNoData;
   }
 
   CommandDevice command(1);
   auto& [memo, device] = command;
   bool ok = false;
   platform::ScsiOutcome outcome;
-  bool opened = false;
+  bool sent = false;
   {
     device::DriveSession session(device);
-    opened = OpenCommandDrive(ctx, session, ctx.drive);
-    if (opened) {
+    std::string refusal;
+    if (!OpenCommandDrive(ctx, session, ctx.drive)) {
+      // the failure is reported
+    } else if (direction == device::kDataOut && !data.empty() &&
+               !device::DataOutAllowed(session.Handle(), &refusal)) {
+      ctx.Fail(kExitRefused, refusal);
+    } else {
       ok = device.AccessByCdb(session.Handle(), cdb.data(), data.empty() ? nullptr : data.data(),
                               static_cast<std::uint32_t>(data.size()), direction, args.timeout);
       outcome = device.Sender().LastOutcome();
+      sent = true;
     }
   }
-  if (!opened) return;
+  if (!sent) return;
   const std::size_t shown = direction == device::kDataIn
                                 ? std::min<std::size_t>(outcome.bytesTransferred, data.size())
                                 : 0;
@@ -95,12 +165,22 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
 
 void AddRawCommand(CLI::App& app, CliContext& ctx) {
   auto args = std::make_shared<RawArgs>();
-  auto* raw = app.add_subcommand("raw", "Send one command block (up to 16 hex bytes, rest zero)");
+  auto* raw = app.add_subcommand(
+      "raw", "Send one command block (up to 16 hex bytes, rest zero, or a console preset)");
   raw->add_option("DRIVE", ctx.drive, "drive name")->required();
-  raw->add_option("HEX", args->bytes, "command bytes in hex")->required();
-  auto* in = raw->add_option("--in", args->inLength, "read N bytes back (at most 65536)");
+  auto* hex = raw->add_option("HEX", args->bytes, "command bytes in hex");
+  auto* preset = raw->add_option(
+      "--preset", args->preset,
+      "a console preset: read-capacity, read, write, inquiry, request-sense, remap, power-off, "
+      "power-on, get-dev-info, scode-switch-mode, get-vddt, set-vddt, other");
+  hex->excludes(preset);
+  raw->add_option("--lba", args->lba, "block of the read and write presets (default 0)")
+      ->needs(preset);
+  raw->add_option("--count", args->count, "sectors of the read and write presets (default 1)")
+      ->needs(preset);
+  args->in = raw->add_option("--in", args->inLength, "read N bytes back (at most 65536)");
   auto* out = raw->add_option("--out", args->outFile, "send the bytes of FILE (at most 65536)");
-  in->excludes(out);
+  args->in->excludes(out);
   raw->add_option("--timeout", args->timeout, "seconds (default 10)");
   raw->callback([&ctx, args] { RunRaw(ctx, *args); });
 }

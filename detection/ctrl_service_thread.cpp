@@ -1,9 +1,8 @@
 #include "detection/ctrl_service_thread.h"
 
-#include <pthread.h>
-
 #include "detection/drive_scan.h"
 #include "detection/inside_detection.h"
+#include "platform/thread_name.h"
 
 namespace brevan::detection {
 
@@ -38,8 +37,8 @@ void nyxThreadCtrlService::WaitFor() {
 }
 
 void nyxThreadCtrlService::Execute() {
-  // Shown by debuggers and in /proc; the kernel keeps 15 characters.
-  pthread_setname_np(pthread_self(), "ThreadCtrlServi");
+  // Shown by debuggers and in /proc.
+  platform::NameCurrentThread("ThreadCtrlService");
   while (true) {
     pause_->Sleep(kPassMilliseconds);
     if (terminated_) break;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/file_output.h"
 #include "platform/main_loop.h"
 #include "platform/trace.h"
 
@@ -40,18 +41,20 @@ bool CommonFunction::WriteBinFile(const std::uint8_t* data, std::size_t length,
     path = (std::filesystem::current_path(ec) / fileName).string();
   }
   Log(path, true);
-  std::FILE* file = std::fopen(path.c_str(), "wb+");
-  if (!file) {
-    Log("File Open Error", true);
-    return false;
+  // Dumps land in folders other users may write to as well: a link or a file of someone else
+  // under the name is refused, never followed or overwritten.
+  switch (platform::WriteFileNoFollow(path, data, length)) {
+    case platform::FileWrite::kDone:
+      return true;
+    case platform::FileWrite::kOpenFailed:
+      Log("File Open Error", true);
+      return false;
+    case platform::FileWrite::kWriteFailed:
+      // A short write is as much a failure as a failed close: the file is incomplete.
+      Log("File Close Error", true);
+      return false;
   }
-  const bool written = length == 0 || std::fwrite(data, 1, length, file) == length;
-  if (std::fclose(file) != 0 || !written) {
-    // A short write is as much a failure as a failed close: the file is incomplete.
-    Log("File Close Error", true);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 std::unique_ptr<std::uint8_t[]> CommonFunction::ReadWholeFile(const std::string& fileName,

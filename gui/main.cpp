@@ -47,14 +47,23 @@ int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& 
   gui::StartSettings settings;
   settings.programPath = platform::CurrentProgramPath(argv[0]);
   settings.options.assign(argv + 1, argv + argc);
+  // Caught from the start: a signal that comes while the windows are made (the single-instance
+  // lock is already taken then) closes the program the orderly way once the loop runs.
+  gui::TnyxMainForm* signalled = nullptr;
+  gui::QuitOnSignal quitOnSignal([&signalled] {
+    if (signalled) {
+      signalled->close();
+    } else {
+      QCoreApplication::quit();
+    }
+  });
   auto mainForm = std::make_unique<gui::TnyxMainForm>(settings);
+  signalled = mainForm.get();
   auto infoForm = std::make_unique<gui::TnyxInfoForm>();
   auto bvLinkForm = std::make_unique<gui::TnyxFormBvLink>();
   mainForm->AttachWindows(infoForm.get(), bvLinkForm.get());
   // The close image ends the program the way the main window's close does.
   bvLinkForm->SetApplicationEnd([form = mainForm.get()] { form->close(); });
-
-  gui::QuitOnSignal quitOnSignal([form = mainForm.get()] { form->close(); });
 
   if (!mainForm->EndRequested()) {
     gui::TnyxMainForm* form = mainForm.get();

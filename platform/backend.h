@@ -41,6 +41,12 @@ class Backend {
   // Sends one command block. Never throws; a vanished or stuck device comes back as an error.
   virtual ScsiOutcome Execute(const ScsiRequest& request) = 0;
 
+  // Whether data may be sent to the drive open on `handle`: only to a removable disk on which
+  // neither the disk nor any of its partitions holds a mounted file system. Asked of the open
+  // handle at the moment of use, so the answer is about the device the data would reach. On
+  // false, `why` (when given) says why in a few words ("sdb1 is mounted on /media/card").
+  virtual bool DataWriteAllowed(DriveHandle handle, std::string* why) = 0;
+
   // The error of the last failed Open or Close on this thread.
   virtual SystemError LastError() const = 0;
 };

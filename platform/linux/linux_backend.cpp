@@ -4,6 +4,7 @@
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,8 +31,10 @@ DriveHandle ToHandle(int fd) {
 
 }  // namespace
 
-LinuxBackend::LinuxBackend(std::string sysRoot, std::string devRoot)
-    : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot)) {}
+LinuxBackend::LinuxBackend(std::string sysRoot, std::string devRoot, std::string mountInfo)
+    : sysRoot_(std::move(sysRoot)),
+      devRoot_(std::move(devRoot)),
+      mountInfo_(std::move(mountInfo)) {}
 
 LinuxBackend::~LinuxBackend() {
   // Handles belong to their callers' slots; one still open here was leaked by a caller.
@@ -148,6 +151,23 @@ ScsiOutcome LinuxBackend::Execute(const ScsiRequest& request) {
   ScsiOutcome out = TranslateSgResult(result);
   std::copy_n(sense, std::min<std::size_t>(out.senseLength, kSenseAreaSize), out.sense.begin());
   return out;
+}
+
+bool LinuxBackend::DataWriteAllowed(DriveHandle handle, std::string* why) {
+  std::string refusal;
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_.count(handle)) refusal = "the drive is not open";
+  }
+  // The device behind the descriptor the data would go through, not whatever a name points at.
+  struct stat st {};
+  if (refusal.empty() && ::fstat(ToFd(handle), &st) != 0) refusal = "the drive cannot be examined";
+  if (refusal.empty() && !S_ISBLK(st.st_mode)) refusal = "the drive is not a block device";
+  if (refusal.empty()) {
+    refusal = DataWriteRefusal(sysRoot_, mountInfo_, major(st.st_rdev), minor(st.st_rdev));
+  }
+  if (why) *why = refusal;
+  return refusal.empty();
 }
 
 SystemError LinuxBackend::LastError() const {

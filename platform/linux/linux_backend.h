@@ -7,13 +7,16 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/linux/disk_in_use.h"
 
 namespace brevan::platform::linux_os {
 
 class LinuxBackend : public Backend {
  public:
-  // sysRoot and devRoot are "/sys" and "/dev" except in tests.
-  explicit LinuxBackend(std::string sysRoot = "/sys", std::string devRoot = "/dev");
+  // sysRoot, devRoot and mountInfo are "/sys", "/dev" and this process's mount table except in
+  // tests.
+  explicit LinuxBackend(std::string sysRoot = "/sys", std::string devRoot = "/dev",
+                        std::string mountInfo = kSelfMountInfo);
   ~LinuxBackend() override;
 
   std::string Name() const override { return "linux"; }
@@ -25,11 +28,13 @@ class LinuxBackend : public Backend {
   bool Close(DriveHandle handle) override;
   void Dismount(DriveHandle handle) override;
   ScsiOutcome Execute(const ScsiRequest& request) override;
+  bool DataWriteAllowed(DriveHandle handle, std::string* why) override;
   SystemError LastError() const override;
 
  private:
   std::string sysRoot_;
   std::string devRoot_;
+  std::string mountInfo_;
   mutable std::mutex mutex_;
   std::map<DriveHandle, std::string> open_;  // handle -> path, for messages
   std::set<std::string> dismountTraced_;     // paths whose skipped dismount was traced

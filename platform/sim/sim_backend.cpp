@@ -31,6 +31,8 @@ std::string SimBackend::AddReader(const SimProfile& profile) {
   Slot slot;
   slot.name = "sim" + std::to_string(slots_.size());
   slot.reader = std::make_unique<SimReader>(profile);
+  slot.mounted = profile.mountedFileSystem;
+  slot.removable = !profile.fixedDisk;
   slots_.push_back(std::move(slot));
   return slots_.back().name;
 }
@@ -70,13 +72,27 @@ bool SimBackend::SetFault(const std::string& drive, SimFault fault) {
   return WithReader(drive, [&](SimReader& r) { r.SetFault(fault); });
 }
 
-bool SimBackend::FailOpens(const std::string& drive, int first, int count) {
+bool SimBackend::WithSlot(const std::string& drive, const std::function<void(Slot&)>& fn) {
   std::lock_guard lock(mutex_);
   Slot* slot = FindSlot(drive);
   if (!slot) return false;
-  slot->failOpensFrom = first;
-  slot->failOpensCount = count;
+  fn(*slot);
   return true;
+}
+
+bool SimBackend::FailOpens(const std::string& drive, int first, int count) {
+  return WithSlot(drive, [&](Slot& slot) {
+    slot.failOpensFrom = first;
+    slot.failOpensCount = count;
+  });
+}
+
+bool SimBackend::SetMounted(const std::string& drive, bool mounted) {
+  return WithSlot(drive, [&](Slot& slot) { slot.mounted = mounted; });
+}
+
+bool SimBackend::SetRemovable(const std::string& drive, bool removable) {
+  return WithSlot(drive, [&](Slot& slot) { slot.removable = removable; });
 }
 
 bool SimBackend::WithReader(const std::string& drive, const std::function<void(SimReader&)>& fn) {
@@ -101,7 +117,7 @@ std::vector<std::string> SimBackend::ListRemovableDrives() {
   std::lock_guard lock(mutex_);
   std::vector<std::string> names;
   for (const Slot& s : slots_) {
-    if (!s.unplugged && !s.reader->Vanished()) names.push_back(s.name);
+    if (!s.unplugged && !s.reader->Vanished() && s.removable) names.push_back(s.name);
   }
   return names;
 }
@@ -117,7 +133,8 @@ std::string SimBackend::DrivePath(const std::string& name) const {
 }
 
 std::string SimBackend::PhysicalDrivePath(unsigned number) const {
-  return kPathPrefix + std::string("sim") + std::to_string(number);
+  if (number == 0) return kPathPrefix + std::string("system-disk");
+  return kPathPrefix + std::string("sim") + std::to_string(number - 1);
 }
 
 void SimBackend::SetError(int code, ErrorKind kind) {
@@ -186,6 +203,22 @@ ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
   record.timeMs = clock_();
   commands_.push_back(record);
   return FindSlot(it->second)->reader->Execute(request);
+}
+
+bool SimBackend::DataWriteAllowed(DriveHandle handle, std::string* why) {
+  std::lock_guard lock(mutex_);
+  std::string refusal;
+  auto it = handles_.find(handle);
+  const Slot* slot = it == handles_.end() ? nullptr : FindSlot(it->second);
+  if (!slot) {
+    refusal = "the drive is not open";
+  } else if (!slot->removable) {
+    refusal = slot->name + " is not a removable disk";
+  } else if (slot->mounted) {
+    refusal = slot->name + " holds a mounted file system";
+  }
+  if (why) *why = refusal;
+  return refusal.empty();
 }
 
 SystemError SimBackend::LastError() const {

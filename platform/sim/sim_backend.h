@@ -43,6 +43,10 @@ class SimBackend : public Backend {
   bool SetFault(const std::string& drive, SimFault fault);
   // Opens number first .. first+count-1 of the drive (counting from 1) fail.
   bool FailOpens(const std::string& drive, int first, int count);
+  // How the system sees the disk (from the profile at first): a mounted file system on it, or
+  // a fixed disk, which is not listed as removable. Either refuses data.
+  bool SetMounted(const std::string& drive, bool mounted);
+  bool SetRemovable(const std::string& drive, bool removable);
 
   std::vector<SimCommand> Commands() const;
   void ClearCommands();
@@ -54,12 +58,14 @@ class SimBackend : public Backend {
   std::vector<std::string> ListRemovableDrives() override;
   bool HasDrive(const std::string& name) const override;
   std::string DrivePath(const std::string& name) const override;
-  // Physical drive n is slot n: sim0 is physical drive 0.
+  // Like a real machine the simulated one has its system disk first: physical drive 0 is that disk
+  // (which never opens, and which no scan tries), and the readers follow, sim0 being drive 1.
   std::string PhysicalDrivePath(unsigned number) const override;
   DriveHandle Open(const std::string& path) override;
   bool Close(DriveHandle handle) override;
   void Dismount(DriveHandle handle) override;
   ScsiOutcome Execute(const ScsiRequest& request) override;
+  bool DataWriteAllowed(DriveHandle handle, std::string* why) override;
   SystemError LastError() const override;
 
  private:
@@ -70,8 +76,12 @@ class SimBackend : public Backend {
     int opens = 0;
     int failOpensFrom = 0;
     int failOpensCount = 0;
+    bool mounted = false;
+    bool removable = true;
   };
   Slot* FindSlot(const std::string& name);
+  // Runs fn with the slot under the backend's lock; false for an unknown drive.
+  bool WithSlot(const std::string& drive, const std::function<void(Slot&)>& fn);
   const Slot* FindSlot(const std::string& name) const;
   void SetError(int code, ErrorKind kind);
 

@@ -55,11 +55,17 @@ void SimCard::Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out) {
   }
 }
 
-void SimCard::Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data) {
+bool SimCard::Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data) {
+  if (sectors_.size() + blocks > setup_.storedSectors) {
+    std::size_t added = 0;
+    for (std::uint32_t i = 0; i < blocks; ++i) added += sectors_.count(lba + i) ? 0 : 1;
+    if (sectors_.size() + added > setup_.storedSectors) return false;
+  }
   for (std::uint32_t i = 0; i < blocks; ++i) {
     auto& sector = sectors_[lba + i];
     std::memcpy(sector.data(), data + std::size_t{i} * kSectorSize, kSectorSize);
   }
+  return true;
 }
 
 }  // namespace brevan::platform::sim

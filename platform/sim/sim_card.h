@@ -19,7 +19,8 @@ class SimCard {
   std::uint32_t LastLba() const { return setup_.lastLba; }
   // Fills blocks * 512 bytes from lba on. The caller has checked the range.
   void Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out);
-  void Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data);
+  // False, with nothing written, when the card would keep more sectors than its set-up allows.
+  bool Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data);
 
   // Knock reads seen so far in all series.
   int KnockReads() const { return knockReads_; }

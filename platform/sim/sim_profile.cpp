@@ -3,6 +3,7 @@
 namespace brevan::platform::sim {
 namespace {
 
+constexpr std::uint32_t kTiny = 0x800;     // last LBA of a 1 MiB card
 constexpr std::uint32_t k1GiB = 0x1FFFFF;  // last LBA of a 1 GiB card
 constexpr std::uint32_t k2GiB = 0x3FFFFF;  // just under 2 GiB: byte addressing
 constexpr std::uint32_t k8GiB = 0xFFFFFF;  // block addressing
@@ -63,6 +64,22 @@ std::vector<SimProfile> MakeProfiles() {
     p.card = Card(k8GiB);
     p.vendor = "\x1b[2J\xff\xfe";
     p.product = "Rd\x1b]0;owned\x07\xc3";
+  }
+  add("tiny", "1 MiB card (byte addressing) for whole-card jobs").card = Card(kTiny);
+  {
+    SimProfile& p = add("slow", "8 GiB card that takes 20 ms a command: long jobs to watch, stop");
+    p.card = Card(k8GiB);
+    p.commandMilliseconds = 20;
+  }
+  {
+    SimProfile& p = add("mounted", "8 GiB card whose file system is mounted: data is refused");
+    p.card = Card(k8GiB);
+    p.mountedFileSystem = true;
+  }
+  {
+    SimProfile& p = add("fixed", "8 GiB fixed disk (not removable): data is refused");
+    p.card = Card(k8GiB);
+    p.fixedDisk = true;
   }
   return profiles;
 }

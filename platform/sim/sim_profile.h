@@ -1,12 +1,17 @@
 // Named setups of the simulated reader and card.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace brevan::platform::sim {
+
+// The most written sectors a simulated card keeps (256 MiB): a write past that fails like a worn
+// card's, rather than a fill of a large simulated card taking all of the machine's memory.
+inline constexpr std::size_t kMaxStoredSectors = 524288;
 
 struct SimCardSetup {
   std::uint32_t lastLba = 0;  // READ CAPACITY's answer
@@ -15,6 +20,7 @@ struct SimCardSetup {
   std::uint8_t subType = 0;
   // The knock series (1 = the first) from which on the code is presented.
   int presentFromSeries = 1;
+  std::size_t storedSectors = kMaxStoredSectors;
 };
 
 struct SimProfile {
@@ -29,6 +35,11 @@ struct SimProfile {
   bool probeFails = false;    // reads at block 0 fail with a medium error
   int vanishAtKnock = 0;      // the device goes away right after this knock read (0: never)
   bool readsTimeOut = false;  // every READ(10) times out
+  std::uint32_t commandMilliseconds = 0;  // every command to the card takes this long
+  // How the system sees the disk: a file system of the card is mounted, or the disk is fixed
+  // (not listed as removable). Either way no data may be sent to it.
+  bool mountedFileSystem = false;
+  bool fixedDisk = false;
 };
 
 const std::vector<SimProfile>& SimProfiles();

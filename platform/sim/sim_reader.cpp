@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/byte_order.h"
@@ -124,7 +126,9 @@ ScsiOutcome SimReader::ReadWrite(const ScsiRequest& request) {
     if (knock && vanishAt > 0 && card_->KnockReads() >= vanishAt) vanished_ = true;
     return out;
   }
-  card_->Write(lba, blocks, request.buffer);
+  if (!card_->Write(lba, blocks, request.buffer)) {
+    return CheckCondition(request, kMediumError, 0x0C, 0x00);  // write error
+  }
   ScsiOutcome out = Good();
   out.bytesTransferred = bytes;
   return out;
@@ -132,6 +136,9 @@ ScsiOutcome SimReader::ReadWrite(const ScsiRequest& request) {
 
 ScsiOutcome SimReader::Execute(const ScsiRequest& request) {
   ++commands_;
+  if (card_ && cardProfile_.commandMilliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(cardProfile_.commandMilliseconds));
+  }
   if (vanished_) return TransportError(ENODEV, ErrorKind::kNotConnected);
   if (fault_.kind != SimFaultKind::kNone && fault_.atCommand == commands_) {
     switch (fault_.kind) {

@@ -15,6 +15,7 @@ class ScriptedBackend : public platform::Backend {
 
   platform::ScsiOutcome next;  // what Execute answers
   bool closeSucceeds = true;
+  std::string writeRefusal;  // empty: data may be sent
   platform::DriveHandle openResult = 0x40;
   std::vector<std::string> opened;
   std::vector<platform::DriveHandle> closed;
@@ -39,6 +40,10 @@ class ScriptedBackend : public platform::Backend {
   platform::ScsiOutcome Execute(const platform::ScsiRequest& r) override {
     executed.push_back(r);
     return next;
+  }
+  bool DataWriteAllowed(platform::DriveHandle, std::string* why) override {
+    if (why) *why = writeRefusal;
+    return writeRefusal.empty();
   }
   platform::SystemError LastError() const override { return {}; }
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -109,11 +111,29 @@ TEST_F(BinFiles, InCurrentDirectoryFlagPrefixesTheCurrentFolder) {
   EXPECT_EQ(memo.Lines().at(0), (dir / "dump.bin").string());
 }
 
+// Writes with the process's file size limit at `limit` bytes, as if the disk were that full; the
+// limit is put back before returning.
+bool WriteWithSizeLimit(const CommonFunction& helper, const std::uint8_t* data, std::size_t length,
+                        const std::string& path, rlim_t limit) {
+  rlimit before{};
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  // Past the limit a write fails with EFBIG instead of the process being ended.
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = limit;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool ok = helper.WriteBinFile(data, length, path, false);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  return ok;
+}
+
 TEST_F(BinFiles, FailuresSayWhichStepFailedAndNothingElse) {
   using Lines = std::vector<std::string>;
   const std::string missing = (dir / "missing.bin").string();
   const std::string folder = dir.string();
   const std::string nowhere = (dir / "no" / "such" / "x.bin").string();
+  const std::string full = (dir / "full.bin").string();
   const std::vector<std::uint8_t> data(65536, 0x5A);
   // A read fails with no buffer and size 0.
   auto readFails = [this](const std::string& name, bool wide) {
@@ -137,19 +157,50 @@ TEST_F(BinFiles, FailuresSayWhichStepFailedAndNothingElse) {
       {"write into a missing folder",
        [&] { return !helper.WriteBinFile(data.data(), 1, nowhere, false); },
        {nowhere, "File Open Error"}},
-      // The device is full: a small write fails when the close flushes it, a large one at once.
-      {"write a byte to a full device",
+      // A disk that fills up: the file size limit makes every write past it fail, as a full
+      // disk does, on a plain file of our own.
+      {"write a byte where no byte fits",
+       [&] { return !WriteWithSizeLimit(helper, data.data(), 1, full, 0); },
+       {full, "File Close Error"}},
+      {"write 64 KiB where 4 KiB fit",
+       [&] { return !WriteWithSizeLimit(helper, data.data(), data.size(), full, 4096); },
+       {full, "File Close Error"}},
+      // Only a plain file is written: a device under the name is refused before any byte.
+      {"write to a device",
        [&] { return !helper.WriteBinFile(data.data(), 1, "/dev/full", false); },
-       {"/dev/full", "File Close Error"}},
-      {"write 64 KiB to a full device",
-       [&] { return !helper.WriteBinFile(data.data(), data.size(), "/dev/full", false); },
-       {"/dev/full", "File Close Error"}},
+       {"/dev/full", "File Open Error"}},
   };
   for (const auto& c : cases) {
     memo.Clear();
     EXPECT_TRUE(c.fails()) << c.what;
     EXPECT_EQ(memo.Lines(), c.memo) << c.what;
   }
+}
+
+TEST_F(BinFiles, AWriteNeverFollowsALinkNorReplacesWhatIsNotItsOwnPlainFile) {
+  namespace fs = std::filesystem;
+  // Each trap guards a file of its own, so each check is seen on its own.
+  const fs::path linked = dir / "linked.txt";
+  const fs::path shared = dir / "shared.txt";
+  std::ofstream(linked) << "keep";
+  std::ofstream(shared) << "keep";
+  fs::create_symlink(linked, dir / "link.bin");
+  fs::create_hard_link(shared, dir / "second-name.bin");
+  ASSERT_EQ(::mkfifo((dir / "fifo.bin").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.bin");
+  const std::uint8_t data[] = {1, 2, 3};
+  for (const char* name : {"link.bin", "second-name.bin", "fifo.bin", "folder.bin"}) {
+    memo.Clear();
+    EXPECT_FALSE(helper.WriteBinFile(data, sizeof data, (dir / name).string(), false)) << name;
+    EXPECT_EQ(memo.Lines().back(), "File Open Error") << name;
+  }
+  for (const fs::path& kept : {linked, shared}) {
+    std::ifstream in(kept);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep") << kept;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "link.bin"));
 }
 
 TEST_F(BinFiles, WideNameReadLogsAnEmptyLineAndReadsEmptyFiles) {

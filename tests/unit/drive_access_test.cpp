@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "device/data_out_guard.h"
 #include "device/drive_session.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "device/removable_drive_scan.h"
@@ -217,6 +218,17 @@ TEST(ListRemovableDrives, TrimsNamesSkipsBlanksAndStopsAtTwentySix) {
   EXPECT_EQ(device.ListRemovableDrives(drives), 26);
   EXPECT_EQ(drives.back(), "sim25");
   platform::SetCurrentBackend(&backend);
+}
+
+TEST(DataOutAllowed, OneLineSaysWhyAndThatNothingWasSent) {
+  testing::ScriptedBackend backend;
+  std::string line = "unchanged";
+  EXPECT_TRUE(DataOutAllowed(0x40, &line));
+  EXPECT_EQ(line, "unchanged");
+  backend.writeRefusal = "sdb1 is mounted on /media/card";
+  EXPECT_FALSE(DataOutAllowed(0x40, &line));
+  EXPECT_EQ(line, "Data Out refused: sdb1 is mounted on /media/card; nothing was sent.");
+  EXPECT_TRUE(backend.executed.empty());
 }
 
 }  // namespace

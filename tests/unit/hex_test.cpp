@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/terminal_text.h"
+
 namespace brevan::cli {
 namespace {
 
@@ -25,6 +27,45 @@ TEST(HexDump, OffsetsBytesAndPrintableText) {
   EXPECT_NE(dump.find("|BV..............|\n"), std::string::npos);
   EXPECT_NE(dump.find("00000010  10 7a"), std::string::npos);
   EXPECT_TRUE(HexDump(data, 0).empty());
+}
+
+TEST(ParseNumber, DecimalOrPrefixedHexUpToTheLimit) {
+  struct Case {
+    const char* text;
+    std::uint64_t max;
+    std::optional<std::uint64_t> value;
+  } cases[] = {{"4096", 0xFFFFFFFF, 4096},
+               {"0x1000", 0xFFFFFFFF, 0x1000},
+               {"0X1f", 0xFFFFFFFF, 0x1F},
+               {"0xFFFFFFFF", 0xFFFFFFFF, 0xFFFFFFFF},
+               {"4294967296", 0xFFFFFFFF, std::nullopt},
+               {"0x100000000", 0xFFFFFFFF, std::nullopt},
+               {"18446744073709551615", UINT64_MAX, UINT64_MAX},
+               {"18446744073709551616", UINT64_MAX, std::nullopt},
+               {"12a", 0xFFFFFFFF, std::nullopt},
+               {"1f", 0xFFFFFFFF, std::nullopt},
+               {"", 0xFFFFFFFF, std::nullopt},
+               {"0x", 0xFFFFFFFF, std::nullopt},
+               {"-1", 0xFFFFFFFF, std::nullopt},
+               {" 1", 0xFFFFFFFF, std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text, c.max), c.value) << c.text;
+}
+
+TEST(PrintableText, ControlsAndBrokenUtf8AreShownAsCodes) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"sdb1 is mounted on /media/u/CARD", "sdb1 is mounted on /media/u/CARD"},
+      {"a\x1b[2Jb", "a\\x1B[2Jb"},
+      {"tab\there\n", "tab\\x09here\\x0A"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // é and € stay
+      {"\xC3", "\\xC3"},                                         // cut short
+      {"\xC2\x9B", "\\xC2\\x9B"},                                // a C1 control
+      {"\xE0\x80\x80", "\\xE0\\x80\\x80"},                       // overlong
+      {"\x7F", "\\x7F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -124,6 +124,22 @@ TEST(SimReader, WritesAreKeptAndTheTagSectorNeedsTheKnocks) {
   EXPECT_EQ(back[0], 0);
 }
 
+TEST(SimReader, ACardFullOfWrittenSectorsRefusesNewOnesButTakesOldOnes) {
+  SimProfile profile = *FindSimProfile("plain");
+  profile.card->storedSectors = 4;
+  SimReader reader(profile);
+  std::uint8_t data[3 * 512] = {};
+  auto write = [&](std::uint8_t lba, std::uint8_t blocks) {
+    ScsiRequest r = In({0x2A, 0, 0, 0, 0, lba, 0, 0, blocks}, data, blocks * 512u);
+    r.direction = DataDirection::kOut;
+    return reader.Execute(r).scsiStatus;
+  };
+  EXPECT_EQ(write(0, 3), 0);
+  EXPECT_EQ(write(2, 2), 0);  // one new sector: four kept
+  EXPECT_EQ(write(2, 3), 2);  // a fifth would not fit: nothing is written
+  EXPECT_EQ(write(0, 3), 0);  // rewriting what is kept still works
+}
+
 TEST(SimReader, AHostBufferShorterThanTheCommandIsRefused) {
   SimReader reader = Reader("brevan");
   std::uint8_t small[512];
@@ -146,8 +162,10 @@ TEST(SimBackend, UnpluggedReadersDisappearAndTheirHandlesFail) {
   EXPECT_EQ(sim.Open(sim.DrivePath(a)), kInvalidHandle);
   EXPECT_EQ(sim.LastError().kind, ErrorKind::kNotConnected);
   EXPECT_TRUE(sim.Close(h));
-  EXPECT_EQ(sim.PhysicalDrivePath(0), sim.DrivePath(a));
-  EXPECT_EQ(sim.PhysicalDrivePath(1), sim.DrivePath(b));
+  // Drive 0 is the machine's system disk, never a reader.
+  EXPECT_EQ(sim.Open(sim.PhysicalDrivePath(0)), kInvalidHandle);
+  EXPECT_EQ(sim.PhysicalDrivePath(1), sim.DrivePath(a));
+  EXPECT_EQ(sim.PhysicalDrivePath(2), sim.DrivePath(b));
 
   // Cards come and go in a reader that stays.
   const DriveHandle hb = sim.Open(sim.DrivePath(b));
@@ -162,6 +180,45 @@ TEST(SimBackend, UnpluggedReadersDisappearAndTheirHandlesFail) {
   EXPECT_EQ(sim.Commands().size(), 4u);
   EXPECT_EQ(sim.Commands()[1].drive, "sim1");
   sim.Close(hb);
+}
+
+TEST(SimBackend, MountedAndFixedDisksRefuseDataAndFixedOnesAreNotListed) {
+  SimBackend sim;
+  const std::string card = sim.AddReader(*FindSimProfile("brevan"));
+  const std::string mounted = sim.AddReader(*FindSimProfile("mounted"));
+  const std::string fixed = sim.AddReader(*FindSimProfile("fixed"));
+  EXPECT_EQ(sim.ListRemovableDrives(), (std::vector<std::string>{"sim0", "sim1"}));
+  EXPECT_TRUE(sim.HasDrive(fixed));
+
+  struct Case {
+    std::string drive;
+    const char* refusal;
+  } cases[] = {{card, ""},
+               {mounted, "sim1 holds a mounted file system"},
+               {fixed, "sim2 is not a removable disk"}};
+  for (const auto& c : cases) {
+    const DriveHandle h = sim.Open(sim.DrivePath(c.drive));
+    ASSERT_NE(h, kInvalidHandle);
+    std::string why = "unchanged";
+    EXPECT_EQ(sim.DataWriteAllowed(h, &why), std::string(c.refusal).empty()) << c.drive;
+    EXPECT_EQ(why, c.refusal);
+    sim.Close(h);
+  }
+
+  // Tests and scripts change how the system sees a disk while it is open.
+  const DriveHandle h = sim.Open(sim.DrivePath(card));
+  std::string why;
+  ASSERT_TRUE(sim.SetMounted(card, true));
+  EXPECT_FALSE(sim.DataWriteAllowed(h, &why));
+  EXPECT_EQ(why, "sim0 holds a mounted file system");
+  ASSERT_TRUE(sim.SetMounted(card, false));
+  ASSERT_TRUE(sim.SetRemovable(card, false));
+  EXPECT_FALSE(sim.DataWriteAllowed(h, &why));
+  EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{"sim1"});
+  sim.Close(h);
+  EXPECT_FALSE(sim.DataWriteAllowed(h, &why));
+  EXPECT_EQ(why, "the drive is not open");
+  EXPECT_FALSE(sim.SetMounted("sim9", true));
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "console/command_thread.h"
+
+#include <chrono>
+
+#include "platform/thread_name.h"
+
+namespace brevan::console {
+
+commandThread::commandThread(ConsoleFlags& flags, platform::MainLoop& mainLoop,
+                             JobEnvironment environment, DriveTarget target, Hooks hooks)
+    : flags_(flags),
+      mainLoop_(mainLoop),
+      target_(std::move(target)),
+      hooks_(std::move(hooks)),
+      memo_(environment.memo),
+      drive_(device_),
+      runner_(device_, std::move(environment)) {
+  flags_.consoleRunFlag = false;
+  flags_.consoleJobRequested = false;
+  flags_.consoleWorkerIdle = false;
+}
+
+commandThread::~commandThread() {
+  Terminate();
+  WaitFor();
+}
+
+void commandThread::Resume() {
+  if (!thread_.joinable() && !terminated_) thread_ = std::thread([this] { Execute(); });
+}
+
+void commandThread::Terminate() {
+  {
+    std::lock_guard lock(wakeMutex_);
+    terminated_ = true;
+  }
+  wake_.notify_all();
+}
+
+void commandThread::WaitFor() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+bool commandThread::Poll() {
+  std::unique_lock lock(wakeMutex_);
+  return !wake_.wait_for(lock, std::chrono::milliseconds(kPollMilliseconds),
+                         [this] { return terminated_.load(); });
+}
+
+void commandThread::Execute() {
+  platform::NameCurrentThread("commandThread");
+  // The worker's own messages (open, close, access) reach the console memo.
+  device_.SetMemoAndFlags(memo_, 1);
+  if (!drive_.Open(target_)) {
+    driveOpen_ = false;
+    ended_ = true;
+    if (hooks_.onOpenFailed) mainLoop_.Post(hooks_.onOpenFailed);
+    return;
+  }
+  driveOpen_ = true;
+  while (Poll() && !terminated_) {
+    if (!flags_.consoleJobRequested) {
+      flags_.consoleWorkerIdle = true;
+      continue;
+    }
+    flags_.consoleWorkerIdle = false;
+    mainLoop_.RunAndWait([this] {
+      if (!terminated_) runner_.RunJob(job_, drive_.Handle());
+    });
+    // Cleared before the result step re-enables Execute, so the next request is never lost.
+    flags_.consoleJobRequested = false;
+    mainLoop_.RunAndWait([this] {
+      if (terminated_) return;
+      const ResultStep step = runner_.RunResultStep(job_);
+      if (hooks_.onResult) hooks_.onResult(step);
+    });
+  }
+  drive_.Close();
+  ended_ = true;
+}
+
+}  // namespace brevan::console

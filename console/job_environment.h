@@ -1,0 +1,35 @@
+// What a console job reads and writes besides its record: the output memo, an optional progress
+// display, the run flag that "Stop" clears, and the millisecond timer of its transfer timing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/memo.h"
+
+namespace brevan::console {
+
+// A front end's display of how far a long job has come.
+class ProgressListener {
+ public:
+  virtual ~ProgressListener() = default;
+  // percent from 0 to 100; `lines` describe the step (for the whole-card fill, the lines the
+  // memo would otherwise show).
+  virtual void OnProgress(double percent, const std::vector<std::string>& lines) = 0;
+};
+
+struct JobEnvironment {
+  platform::Memo* memo = nullptr;  // the console's output memo; null: lines go nowhere
+  // Null: the whole-card fill shows its progress lines on the memo, cleared before each chunk,
+  // and the other jobs show none.
+  ProgressListener* progress = nullptr;
+  // `consoleRunFlag`; null: nothing stops a job.
+  const std::atomic<bool>* runFlag = nullptr;
+  // Milliseconds; empty: the steady clock.
+  std::function<std::uint64_t()> clock;
+};
+
+}  // namespace brevan::console

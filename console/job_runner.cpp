@@ -1,0 +1,180 @@
+// The job handler's dispatch, its shared checks, and the short jobs: command block, capacity,
+// inquiry, request sense. The result step.
+#include "console/job_runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "console/card_addressing.h"
+#include "device/data_out_guard.h"
+
+namespace brevan::console {
+namespace {
+
+constexpr int kSensesAfterCommand = 3;
+
+std::string PassOrFail(const char* mode, bool pass) {
+  return std::string(mode) + (pass ? " mode Pass." : " mode Fail.");
+}
+
+}  // namespace
+
+void FillSourcePattern(std::uint8_t* chunk) {
+  for (std::uint32_t k = 0; k < kChunkSectors; ++k) {
+    std::memset(chunk + std::size_t{k} * kSectorBytes, static_cast<int>(k), kSectorBytes);
+  }
+}
+
+JobRunner::JobRunner(device::MpProcessCtrlSys& device, JobEnvironment environment)
+    : device_(device), env_(std::move(environment)), transfer_(kChunkBytes, 0) {}
+
+void JobRunner::Line(const std::string& text) {
+  if (env_.memo) env_.memo->AppendLine(text);
+}
+
+void JobRunner::Progress(double percent, const std::vector<std::string>& lines) {
+  if (env_.progress) env_.progress->OnProgress(percent, lines);
+}
+
+std::uint64_t JobRunner::Now() const {
+  if (env_.clock) return env_.clock();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+bool JobRunner::GoOn(ConsoleJob& job) {
+  if (!env_.runFlag || env_.runFlag->load()) return true;
+  job.stopped = true;
+  job.failed = true;
+  return false;
+}
+
+bool JobRunner::BufferHolds(ConsoleJob& job, std::uint64_t length, const std::string& what) {
+  if (length <= job.bufferSize && (length == 0 || job.buffer)) return true;
+  // Reading or writing past the end of a loaded file's buffer would reach other memory.
+  Line(what + " of " + std::to_string(length) + " bytes is longer than the data buffer of " +
+       std::to_string(job.bufferSize) + " bytes; nothing was sent.");
+  job.failed = true;
+  job.badInput = true;
+  return false;
+}
+
+bool JobRunner::MayOverwrite(ConsoleJob& job, device::DriveHandle handle) {
+  std::string line;
+  if (device::DataOutAllowed(handle, &line)) return true;
+  device_.Log(line, true);
+  job.refused = true;
+  job.failed = true;
+  return false;
+}
+
+void JobRunner::WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t length,
+                          const std::string& name) {
+  if (!device_.WriteBinFile(data, length, name, true)) return;
+  for (const std::string& written : job.filesWritten) {
+    if (written == name) return;
+  }
+  job.filesWritten.push_back(name);
+}
+
+void JobRunner::RunJob(ConsoleJob& job, device::DriveHandle handle) {
+  job.ClearResults();
+  if (!job.pending) return;
+  switch (job.commandIndex) {
+    case kCdbDefine:
+      RunCdb(job, handle);
+      break;
+    case kReadCapacity:
+      RunReadCapacity(job, handle);
+      break;
+    case kRead:
+      RunTransfer(job, handle, false);
+      break;
+    case kWrite:
+      RunTransfer(job, handle, true);
+      break;
+    case kInquiry:
+      RunInquiry(job, handle);
+      break;
+    case kRequestSense:
+      job.commandResult = device_.RequestSense(handle) != nullptr;
+      job.failed = !job.commandResult;
+      break;
+    case kCopyFile:
+      RunCopyList(job, handle);
+      break;
+    case kWrcTest:
+      RunFill(job, handle);
+      break;
+    default:
+      break;  // no item selected: nothing to do but re-enable Execute
+  }
+}
+
+void JobRunner::RunCdb(ConsoleJob& job, device::DriveHandle handle) {
+  // The dump is written from the buffer whatever the direction, so the length must fit it.
+  if (!BufferHolds(job, job.length, "The command's data length")) return;
+  if (job.direction == device::kDataOut && job.length > 0 && !MayOverwrite(job, handle)) return;
+  if (!device_.AccessByCdb(handle, job.cdb.data(), job.buffer, job.length, job.direction,
+                           job.timeout)) {
+    job.failed = true;
+    return;
+  }
+  WriteDump(job, job.buffer, job.length, "CDB_Data.bin");
+  job.commandResult = true;
+  for (int i = 0; i < kSensesAfterCommand; ++i) device_.RequestSense(handle);
+}
+
+void JobRunner::RunReadCapacity(ConsoleJob& job, device::DriveHandle handle) {
+  for (int i = 0; i < kSensesAfterCommand; ++i) device_.RequestSense(handle);
+  // A failure leaves both outputs 0: Read and Write then refuse until a capacity is known.
+  if (!device_.ReadCapacity(handle, job.capacity, job.blockSize)) job.failed = true;
+}
+
+void JobRunner::RunInquiry(ConsoleJob& job, device::DriveHandle handle) {
+  // The preset's own block asks for no data (allocation length 0), and a job that sent nothing
+  // would read as a passed command. The device layer's INQUIRY is what the device scan sends:
+  // it changes nothing on the device and shows whether the device answers, with the
+  // pass-through status lines when it does not.
+  job.commandResult = device_.InquiryIdentity(handle, job.identity);
+  job.failed = !job.commandResult;
+}
+
+ResultStep JobRunner::RunResultStep(const ConsoleJob& job) {
+  ResultStep step;
+  if (job.pending) {
+    switch (job.commandIndex) {
+      case kReadCapacity:
+        step.capacityShown = true;
+        if (job.capacity != 0) {
+          char text[16];
+          std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(job.capacity));
+          step.sizeText = text;
+          step.sizeCaption = "Capacity: " + device::CommonFunction::CapacityText(job.capacity);
+        } else {
+          step.sizeCaption = "Capacity:";
+        }
+        break;
+      case kRead:
+        Line(PassOrFail("Read", job.readResult));
+        break;
+      case kWrite:
+        Line(PassOrFail("Write", job.writeResult));
+        break;
+      case kCdbDefine:
+        Line(PassOrFail("CDB", job.commandResult));
+        break;
+      case kInquiry:
+        Line(PassOrFail("Inquiry", job.commandResult));
+        break;
+      default:
+        break;
+    }
+  }
+  step.executeEnabled = true;
+  return step;
+}
+
+}  // namespace brevan::console

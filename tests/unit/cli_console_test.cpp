@@ -1,0 +1,236 @@
+// The console's jobs on the command line: what each prints, writes and exits with.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/sense_text.h"
+#include "tests/support/cli_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = brevan::testing::CliOutcome;
+using Lines = std::vector<std::string>;
+using ConsoleCli = brevan::testing::CliRunner;
+
+Lines LinesOf(const std::string& text) {
+  Lines lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(ConsoleCli, ReadPrintsTheConsoleLinesAndWritesItsDumps) {
+  Outcome r = Exec("--sim brevan-small read sim0 8 129");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  // Block 8 of a small card is card address 0x1000: the dump is named as the console names it.
+  EXPECT_EQ(LinesOf(r.out),
+            (Lines{"sim:sim0 :: Open Drive success.",
+                   (dir / "R_LBA_0x1000_Len_0x10200.bin").string(), (dir / "R_Data.bin").string(),
+                   "[0] Access millisecond:0", "Avg Access time: 1  <millisecond : 0.000000 >",
+                   "Read mode Pass.", "Close Drive success."}));
+  EXPECT_EQ(fs::file_size(dir / "R_Data.bin"), 129u * 512);
+  EXPECT_TRUE(r.err.empty()) << r.err;
+
+  r = Exec("--sim brevan --json read sim0 0x10 2 --repeat 3 --no-dump");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const auto j = r.Json();
+  EXPECT_EQ(j["drive"], "sim0");
+  EXPECT_EQ(j["lba"], 16);
+  EXPECT_EQ(j["count"], 2);
+  EXPECT_EQ(j["result"], "pass");
+  EXPECT_EQ(j["passMilliseconds"].size(), 3u);
+  EXPECT_EQ(j["average"], 0.0);
+  EXPECT_TRUE(j["files"].empty());
+  EXPECT_EQ(j["log"].back(), "Close Drive success.");
+}
+
+TEST_F(ConsoleCli, ExitStatusOfReadsAndWritesThatDoNotPass) {
+  struct Case {
+    const char* args;
+    int exit;
+    const char* line;  // on standard output, or in the JSON log
+  } cases[] = {
+      {"--sim brevan read sim0 0 --repeat 0", 1, "Avg Access time: 0  <millisecond : 0.000000 >"},
+      {"--sim brevan read sim0 0xFFFFFF 2", 1, "Read mode Fail."},  // past the last block
+      {"--sim empty read sim0 0", 1, "sim:sim0 :: Open Drive success."},
+      {"--sim brevan write sim0 0 4 --file data.bin", 2,
+       "A transfer of 2048 bytes is longer than the data buffer of 1024 bytes; nothing was "
+       "sent."},
+      {"--sim brevan write sim0 0 --file data", 0, "Write mode Pass."},
+      {"--sim brevan write sim0 7 3 --pattern random", 0, "Write mode Pass."},
+  };
+  std::ofstream(dir / "data.bin", std::ios::binary) << std::string(1000, 'D');
+  for (const auto& c : cases) {
+    Outcome r = Exec(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.out << r.err;
+    EXPECT_TRUE(Has(LinesOf(r.out), c.line)) << c.args << "\n" << r.out;
+  }
+  // The whole file goes out when no COUNT is given.
+  Outcome r = Exec("--sim brevan write sim0 0 --file data.bin");
+  EXPECT_TRUE(Has(LinesOf(r.out), "Memory Array Len : 1024")) << r.out;
+}
+
+TEST_F(ConsoleCli, CommandsThatSendDataAreRefusedOnAMountedOrFixedDisk) {
+  std::ofstream(dir / "sector.bin", std::ios::binary) << std::string(512, 'S');
+  std::ofstream(dir / "COPYLIST.txt") << "100\n";
+  const char* commands[] = {"write sim0 100 --pattern 00", "copylist sim0", "fill sim0 --yes",
+                            "raw sim0 --preset write --lba 5 --out sector.bin",
+                            "raw sim0 2a 0 0 0 0 5 0 0 1 --out sector.bin"};
+  struct Disk {
+    const char* profile;
+    const char* why;
+  } disks[] = {{"mounted", "sim0 holds a mounted file system"},
+               {"fixed", "sim0 is not a removable disk"}};
+  for (const auto& d : disks) {
+    for (const char* command : commands) {
+      Outcome r = Exec(std::string("--sim ") + d.profile + " " + command);
+      EXPECT_EQ(r.exit, 6) << d.profile << " " << command;
+      EXPECT_EQ(LinesOf(r.err), Lines{std::string("brevan-inside-cli: Data Out refused: ") + d.why +
+                                      "; nothing was sent."})
+          << d.profile << " " << command;
+      // At most opened and closed: not even the capacity was read.
+      for (const std::string& line : LinesOf(r.out)) {
+        EXPECT_TRUE(line == "sim:sim0 :: Open Drive success." || line == "Close Drive success.")
+            << d.profile << " " << command << ": " << line;
+      }
+    }
+  }
+  // Reading is fine there, and a raw command without data goes out.
+  EXPECT_EQ(Exec("--sim mounted read sim0 0 --no-dump").exit, 0);
+  EXPECT_EQ(Exec("--sim fixed raw sim0 0").exit, 0);
+}
+
+TEST_F(ConsoleCli, CopyListComparesAndItsFailuresAreCounted) {
+  std::ofstream(dir / "COPYLIST.txt") << "100\n200\n";
+  Outcome r = Exec("--sim brevan --json copylist sim0 --count 2");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["failCount"], 0);
+  EXPECT_EQ(r.Json()["result"], "pass");
+
+  // The small card's firmware answers block 60 with its identification sector once the three
+  // knock blocks were read: one comparison fails.
+  std::ofstream(dir / "knock.txt") << "128\n768\n1024\n60\n";
+  r = Exec("--sim brevan-small copylist sim0 knock.txt");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(Has(LinesOf(r.out), "Cmp Fail: 60")) << r.out;
+  EXPECT_TRUE(Has(LinesOf(r.out), "Fail Cnt: 1"));
+  EXPECT_TRUE(fs::exists(dir / "Cmp_Fail_LBA_60.bin"));
+
+  std::ofstream(dir / "bad.txt") << "100\nten\n";
+  EXPECT_EQ(Exec("--sim brevan copylist sim0 bad.txt").exit, 2);
+  EXPECT_EQ(Exec("--sim brevan copylist sim0 missing.txt").exit, 2);
+  r = Exec("--sim brevan copylist sim0 --count 129");
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Has(LinesOf(r.out),
+                  "A data length of 66048 bytes is more than the 65536 bytes of "
+                  "the test pattern; the copy-list test did not run."));
+}
+
+TEST_F(ConsoleCli, FillNeedsYesAndAnInterruptStopsItBetweenChunks) {
+  Outcome r = Exec("--sim tiny fill sim0");
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(r.out.empty());
+  r = Exec("--sim tiny --json fill sim0 --yes");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["result"], "pass");
+  EXPECT_EQ(r.Json()["capacity"], 0x800);
+
+  // The slow card takes 20 ms a command, so the fill is well under way when SIGINT comes.
+  const std::string pid = "'" + (dir / "pid").string() + "'";
+  r = Exec("--sim slow fill sim0 --yes 2>fill-err.txt & echo $! > " + pid +
+           "; sleep 2; kill -INT $(cat " + pid + "); wait $(cat " + pid + ")");
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(LinesOf(r.out).back(), "Whole-card fill stopped.");
+  std::ifstream err(dir / "fill-err.txt");
+  const std::string errText{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(errText, "brevan-inside-cli: stopped by an interrupt; the job did not finish\n");
+}
+
+TEST_F(ConsoleCli, SenseIsDecodedInWords) {
+  Outcome r = Exec("--sim empty --json sense sim0");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["senseKey"], 2);
+  EXPECT_EQ(r.Json()["asc"], 0x3A);
+  EXPECT_EQ(r.Json()["ascq"], 0);
+  EXPECT_EQ(r.Json()["text"], "not ready: medium not present");
+  r = Exec("--sim brevan sense sim0");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(Has(LinesOf(r.out), "senseKey  0"));
+  EXPECT_TRUE(Has(LinesOf(r.out), "text      no sense: no additional sense information"));
+
+  struct Case {
+    brevan::cli::SenseFields sense;
+    const char* text;
+  } cases[] = {{{5, 0x20, 0}, "illegal request: invalid command operation code"},
+               {{5, 0x21, 0}, "illegal request: logical block address out of range"},
+               {{3, 0x11, 0}, "medium error: unrecovered read error"},
+               {{6, 0x28, 0}, "unit attention: not ready to ready change, medium may have changed"},
+               {{2, 0x3A, 2}, "not ready: medium not present"},
+               {{0xE, 0x99, 1}, "sense key 14: ASC 0x99, ASCQ 0x01"}};
+  for (const auto& c : cases) EXPECT_EQ(brevan::cli::SenseText(c.sense), c.text);
+  const std::uint8_t fixed[18] = {0x70, 0, 0xF5, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x21, 0x01};
+  const auto decoded = brevan::cli::DecodeSense(fixed);
+  EXPECT_EQ(decoded.key, 5);
+  EXPECT_EQ(decoded.asc, 0x21);
+  EXPECT_EQ(decoded.ascq, 1);
+}
+
+TEST_F(ConsoleCli, ChecksumWritesTheCopyBesideTheFile) {
+  std::ofstream(dir / "fw.bin", std::ios::binary) << std::string("\x01\x02\x03\x00\x00", 5);
+  Outcome r = Exec("checksum fw");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(LinesOf(r.out), (Lines{"File Len : 5", "Check Sum::6"}));
+  std::ifstream copy(dir / "fw.bin.BIN", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, std::string("\x01\x02\x03\x00\x06", 5));
+
+  std::ofstream(dir / "one.bin", std::ios::binary) << "x";
+  r = Exec("--json checksum one.bin");
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(r.Json()["output"].is_null());
+  EXPECT_FALSE(fs::exists(dir / "one.bin.BIN"));
+  EXPECT_EQ(Exec("checksum nothing.bin").exit, 2);
+}
+
+TEST_F(ConsoleCli, RawSendsTheConsolePresetsByName) {
+  Outcome r = Exec("--sim usb-brevan --json raw sim0 --preset inquiry");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.Json()["data"].get<std::string>().find("42726576616e"), std::string::npos);
+
+  r = Exec("--sim brevan --json raw sim0 --preset read --lba 9 --count 2");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["data"].get<std::string>().size(), 2u * 512 * 2);
+
+  r = Exec("--sim brevan --json raw sim0 --preset get-dev-info");  // a plain reader refuses it
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.Json()["status"], 2);
+
+  for (const char* args : {"raw sim0 --preset nosuch", "raw sim0 --preset copy-file",
+                           "raw sim0 --preset write --lba 1", "raw sim0 12 --preset inquiry",
+                           "raw sim0 --preset read --lba 0x100000000"}) {
+    r = Exec(std::string("--sim brevan ") + args);
+    EXPECT_EQ(r.exit, 2) << args << r.err;
+    EXPECT_EQ(r.out.find("Open Drive"), std::string::npos) << args;
+  }
+}
+
+TEST_F(ConsoleCli, BadArgumentsAreUsageErrorsThatOpenNothing) {
+  for (const char* args :
+       {"read sim0 12x", "read sim0 0x100000000", "read sim0 0 0", "read sim0 0 2097153",
+        "read sim0 0 --repeat 2049", "write sim0 0", "write sim0 0 --pattern 12",
+        "write sim0 0 --pattern 00 --file x.bin", "write sim0 0 --file missing.bin",
+        "copylist sim0 --count 0", "read sim9 0", "sense"}) {
+    Outcome r = Exec(std::string("--sim brevan ") + args);
+    EXPECT_EQ(r.exit, 2) << args << "\n" << r.err;
+    EXPECT_EQ(r.out.find("Open Drive"), std::string::npos) << args;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The console's job handler on the simulated reader: every command block it sends, where its
+// transfers land on small and large cards, its memo lines, dump files and results.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "console/console_job.h"
+#include "tests/support/console_fixture.h"
+
+namespace brevan::console {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using platform::DataDirection;
+
+std::vector<std::uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Bytes that differ from sector to sector, so a chunk read from the wrong place shows.
+std::vector<std::uint8_t> Numbered(std::size_t size, std::uint8_t seed) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i / 512 + i);
+  return bytes;
+}
+
+class ConsoleJobs : public testing::ConsoleJobFixture {
+ protected:
+  std::string InDir(const std::string& name) const { return (fs::current_path() / name).string(); }
+};
+
+TEST_F(ConsoleJobs, ReadCutsChunksOf128BlocksInTheCardsOwnAddressing) {
+  struct Case {
+    const char* profile;
+    std::uint32_t firstLba;  // card address 0x1000 in the card's unit
+  } cases[] = {{"brevan-small", 0x1000 / 512}, {"brevan", 0x1000}};
+  for (const auto& c : cases) {
+    Open(c.profile);
+    KnowCapacity();
+    const std::vector<std::uint8_t> onCard = Numbered(129 * 512, 3);
+    PutSectors(c.firstLba, onCard);
+    memo.AppendLine("earlier line");
+    UseBuffer(129 * 512);
+    job.address = 0x1000;
+    job.length = 129 * 512;
+    Run(kRead);
+
+    const auto reads = CommandsWith(0x28);
+    ASSERT_EQ(reads.size(), 2u) << c.profile;
+    EXPECT_EQ(Lba(reads[0]), c.firstLba) << c.profile;
+    EXPECT_EQ(reads[0].cdb[8], 128);
+    EXPECT_EQ(reads[0].length, 65536u);
+    EXPECT_EQ(reads[0].timeoutSeconds, 16u);
+    EXPECT_EQ(Lba(reads[1]), c.firstLba + 128) << c.profile;
+    EXPECT_EQ(reads[1].cdb[8], 1);
+    EXPECT_EQ(reads[1].length, 512u);
+    EXPECT_EQ(data, onCard) << c.profile;
+    EXPECT_TRUE(job.readResult);
+    // The memo starts afresh: the dump paths, the pass's timing, the average, the verdict.
+    EXPECT_EQ(memo.Lines(),
+              (Lines{InDir("R_LBA_0x1000_Len_0x10200.bin"), InDir("R_Data.bin"),
+                     "[0] Access millisecond:7", "Avg Access time: 1  <millisecond : 7.000000 >",
+                     "Read mode Pass."}));
+    EXPECT_EQ(FileBytes("R_Data.bin"), onCard);
+    EXPECT_EQ(FileBytes("R_LBA_0x1000_Len_0x10200.bin"), onCard);
+    EXPECT_EQ(job.filesWritten, (Lines{"R_LBA_0x1000_Len_0x10200.bin", "R_Data.bin"}));
+    drive.Close();
+    fs::remove("R_Data.bin");
+  }
+}
+
+TEST_F(ConsoleJobs, ReadPassesRepeatTheirTimingAndAverage) {
+  Open("brevan");
+  KnowCapacity();
+  UseBuffer(512);
+  job.length = 512;
+  job.saveToBin = false;
+  job.repeatCount = 3;
+  Run(kRead);
+  EXPECT_EQ(CommandsWith(0x28).size(), 3u);
+  EXPECT_EQ(
+      memo.Lines(),
+      (Lines{"[0] Access millisecond:7", "[1] Access millisecond:7", "[2] Access millisecond:7",
+             "Avg Access time: 3  <millisecond : 7.000000 >", "Read mode Pass."}));
+  EXPECT_EQ(job.passMilliseconds, (std::vector<std::uint32_t>{7, 7, 7}));
+  EXPECT_FALSE(fs::exists("R_Data.bin"));  // "Save To Bin By Read " cleared: no dumps
+}
+
+TEST_F(ConsoleJobs, NoPassesGiveAnAverageOfZero) {
+  // Before any Read Capacity nothing is sent and the memo is kept; a repeat count of 0 after
+  // one sends nothing either. Neither divides by zero.
+  Open("brevan");
+  memo.AppendLine("earlier line");
+  UseBuffer(512);
+  job.length = 512;
+  Run(kRead);
+  EXPECT_TRUE(sim.Commands().empty());
+  EXPECT_EQ(memo.Lines(), (Lines{"earlier line", "Avg Access time: 0  <millisecond : 0.000000 >",
+                                 "Read mode Fail."}));
+
+  KnowCapacity();
+  job.repeatCount = 0;
+  Run(kWrite);
+  EXPECT_TRUE(CommandsWith(0x2A).empty());
+  EXPECT_EQ(memo.Lines(),
+            (Lines{"Avg Access time: 0  <millisecond : 0.000000 >", "Write mode Fail."}));
+}
+
+TEST_F(ConsoleJobs, WriteSendsWholeSectorsFromTheBufferAndPadsWithZeros) {
+  struct Case {
+    const char* profile;
+    std::uint64_t address;
+    std::uint32_t lba;
+  } cases[] = {{"brevan-small", 0x20000, 0x100}, {"brevan", 0x20000, 0x20000}};
+  for (const auto& c : cases) {
+    Open(c.profile);
+    KnowCapacity();
+    // 1000 bytes of data: two sectors go out, the second ending in 24 zeros.
+    UseBuffer(1000);
+    std::fill(data.begin(), data.end(), 0x5A);
+    job.address = c.address;
+    job.length = 1000;
+    Run(kWrite);
+    const auto writes = CommandsWith(0x2A);
+    ASSERT_EQ(writes.size(), 1u) << c.profile;
+    EXPECT_EQ(Lba(writes[0]), c.lba) << c.profile;
+    EXPECT_EQ(writes[0].cdb[8], 2);
+    EXPECT_EQ(writes[0].direction, DataDirection::kOut);
+    std::vector<std::uint8_t> expected(1024, 0x5A);
+    std::fill(expected.begin() + 1000, expected.end(), 0);
+    EXPECT_EQ(CardSectors(c.lba, 2), expected) << c.profile;
+    EXPECT_EQ(memo.Lines(),
+              (Lines{"[0] Access millisecond:7", "Avg Access time: 1  <millisecond : 7.000000 >",
+                     "Write mode Pass."}));
+    drive.Close();
+  }
+}
+
+TEST_F(ConsoleJobs, ATransferLongerThanTheBufferIsRefusedBeforeAnythingIsSent) {
+  Open("brevan");
+  KnowCapacity();
+  struct Case {
+    int index;
+    const char* verdict;
+  } cases[] = {{kWrite, "Write mode Fail."}, {kRead, "Read mode Fail."}};
+  for (const auto& c : cases) {
+    UseBuffer(1024);  // a loaded file of two sectors
+    job.length = 4096;
+    Run(c.index);
+    EXPECT_TRUE(sim.Commands().empty()) << c.verdict;
+    EXPECT_EQ(memo.Lines(),
+              (Lines{"A transfer of 4096 bytes is longer than the data buffer of 1024 bytes; "
+                     "nothing was sent.",
+                     c.verdict}));
+  }
+  // A command block's data phase is held to the buffer as well.
+  job.length = 2048;
+  job.direction = device::kDataIn;
+  job.cdb = {0x28, 0, 0, 0, 0, 0, 0, 0, 4};
+  Run(kCdbDefine);
+  EXPECT_TRUE(sim.Commands().empty());
+  EXPECT_EQ(memo.Lines().back(), "CDB mode Fail.");
+}
+
+TEST_F(ConsoleJobs, BlocksBeyondTheCommandsBlockFieldAreNeverWrappedToTheStart) {
+  Open("brevan");
+  KnowCapacity();
+  UseBuffer(1024);
+  job.address = 0xFFFFFFFFull;  // the last block a command can name, plus one more sector
+  job.length = 1024;
+  Run(kWrite);
+  EXPECT_TRUE(sim.Commands().empty());
+  EXPECT_EQ(memo.Lines().back(), "Write mode Fail.");
+}
+
+TEST_F(ConsoleJobs, EveryJobThatSendsDataIsRefusedOnAMountedOrFixedDisk) {
+  struct Case {
+    const char* profile;
+    const char* why;
+  } disks[] = {{"mounted", " holds a mounted file system"}, {"fixed", " is not a removable disk"}};
+  for (const auto& d : disks) {
+    Open(d.profile);
+    const std::string line = "Data Out refused: " + name + d.why + "; nothing was sent.";
+    KnowCapacity();
+    std::ofstream(kCopyListFile) << "100\n";
+    struct Job {
+      int index;
+      std::uint8_t direction;
+      const char* verdict;  // the result step's line, when it has one
+    } jobs[] = {{kWrite, device::kDataOut, "Write mode Fail."},
+                {kCdbDefine, device::kDataOut, "CDB mode Fail."},
+                {kCopyFile, device::kNoData, nullptr},
+                {kWrcTest, device::kNoData, nullptr}};
+    for (const auto& j : jobs) {
+      UseBuffer(512);
+      job.length = 512;
+      job.direction = j.direction;
+      job.cdb = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1};
+      Run(j.index);
+      EXPECT_TRUE(sim.Commands().empty()) << d.profile << " " << j.index;
+      Lines expected{line};
+      if (j.verdict) expected.push_back(j.verdict);
+      EXPECT_EQ(memo.Lines(), expected) << d.profile << " " << j.index;
+      EXPECT_TRUE(job.refused);
+      memo.Clear();
+    }
+    // Reading stays possible.
+    job.direction = device::kDataIn;
+    job.cdb = {0x28, 0, 0, 0, 0, 0, 0, 0, 1};
+    Run(kCdbDefine);
+    EXPECT_EQ(memo.Lines().back(), "CDB mode Pass.");
+    EXPECT_FALSE(job.refused);
+    drive.Close();
+  }
+}
+
+TEST_F(ConsoleJobs, CommandBlockWithoutDataDumpsAnEmptyFileAndAsksForSenseThreeTimes) {
+  Open("brevan");
+  job.cdb = {0x00};  // TEST UNIT READY
+  job.length = 0;
+  job.direction = device::kNoData;
+  job.timeout = 9;
+  UseBuffer(0);
+  Run(kCdbDefine);
+  const auto c = sim.Commands();
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(c[0].cdb, job.cdb);
+  EXPECT_EQ(c[0].direction, DataDirection::kNone);
+  EXPECT_EQ(c[0].timeoutSeconds, 9u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(c[i].cdb[0], 0x03);
+  EXPECT_EQ(memo.Lines(), (Lines{"Access Pass", InDir("CDB_Data.bin"), "CDB mode Pass."}));
+  EXPECT_EQ(fs::file_size("CDB_Data.bin"), 0u);
+}
+
+TEST_F(ConsoleJobs, AVendorBlockTheReaderRefusesShowsItsStatusAndNoDump) {
+  Open("brevan");
+  job.cdb = {0x06, 0xFF, 0x0A, 0x0A};
+  job.length = 13;
+  job.direction = device::kDataIn;
+  UseBuffer(13);
+  Run(kCdbDefine);
+  EXPECT_EQ(sim.Commands().size(), 1u);  // no sense requests after a failure
+  EXPECT_EQ(memo.Lines(),
+            (Lines{"ScsiStatus : 2", "SenseInfoLength : 0", "Access Fail", "CDB mode Fail."}));
+  EXPECT_FALSE(fs::exists("CDB_Data.bin"));
+}
+
+TEST_F(ConsoleJobs, ReadCapacityAsksForSenseThenCapacityAndShowsTheSize) {
+  Open("brevan");
+  Run(kReadCapacity);
+  const auto c = sim.Commands();
+  ASSERT_EQ(c.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(c[i].cdb[0], 0x03);
+  EXPECT_EQ(c[3].cdb[0], 0x25);
+  EXPECT_EQ(job.capacity, 0xFFFFFFu);
+  EXPECT_EQ(job.blockSize, 512u);
+  EXPECT_TRUE(step.capacityShown);
+  EXPECT_EQ(step.sizeText, "FFFFFF");
+  EXPECT_EQ(step.sizeCaption, "Capacity: 8.00 GB");
+  EXPECT_TRUE(memo.Lines().empty());
+
+  sim.RemoveCard("sim0");
+  Run(kReadCapacity);
+  EXPECT_EQ(job.capacity, 0u);
+  EXPECT_EQ(step.sizeText, "");
+  EXPECT_EQ(step.sizeCaption, "Capacity:");
+}
+
+TEST_F(ConsoleJobs, InquirySendsTheStandardInquiryAndSenseOneRequest) {
+  Open("usb-brevan");
+  Run(kInquiry);
+  ASSERT_EQ(sim.Commands().size(), 1u);
+  const std::array<std::uint8_t, 16> inquiry{0x12, 0, 0, 0, 0x80};
+  EXPECT_EQ(sim.Commands()[0].cdb, inquiry);
+  EXPECT_EQ(job.identity, "2302");
+  EXPECT_EQ(memo.Lines(), Lines{"Inquiry mode Pass."});
+
+  sim.ClearCommands();
+  memo.Clear();
+  Run(kRequestSense);
+  ASSERT_EQ(sim.Commands().size(), 1u);
+  EXPECT_EQ(sim.Commands()[0].cdb[0], 0x03);
+  EXPECT_EQ(sim.Commands()[0].cdb[4], 18);
+  EXPECT_TRUE(memo.Lines().empty());  // no result line for Request Sense
+}
+
+TEST_F(ConsoleJobs, AJobWithoutACommandOrNotPendingDoesNothingButReEnableExecute) {
+  Open("brevan");
+  for (int index : {kNoCommand, 8}) {
+    Run(index);
+    EXPECT_TRUE(step.executeEnabled);
+  }
+  job.pending = false;
+  job.commandIndex = kReadCapacity;
+  runner.RunJob(job, drive.Handle());
+  step = runner.RunResultStep(job);
+  EXPECT_FALSE(step.capacityShown);
+  EXPECT_TRUE(step.executeEnabled);
+  EXPECT_TRUE(sim.Commands().empty());
+  EXPECT_TRUE(memo.Lines().empty());
+}
+
+TEST_F(ConsoleJobs, StopEndsAReadBetweenChunksAsAFailedJob) {
+  Open("brevan");
+  KnowCapacity();
+  UseBuffer(4 * 65536);
+  job.length = 4 * 65536;
+  job.repeatCount = 5;
+  int reports = 0;
+  probe.onProgress = [&](double, const Lines&) {
+    if (++reports == 2) run = false;
+  };
+  Run(kRead, true);
+  EXPECT_EQ(CommandsWith(0x28).size(), 2u);
+  EXPECT_TRUE(job.stopped);
+  EXPECT_EQ(memo.Lines(),
+            (Lines{"[0] Access millisecond:7", "Avg Access time: 1  <millisecond : 7.000000 >",
+                   "Read mode Fail."}));
+}
+
+}  // namespace
+}  // namespace brevan::console
