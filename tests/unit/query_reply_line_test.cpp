@@ -21,6 +21,8 @@ TEST(QueryReplyLine, AnythingButThatExactShapeIsRefusedAndLeavesTheReplyAlone) {
       "000fa5ff3\n",     // a digit short
       "000fa5ff3200\n",  // a byte too many
       "000fa5ff32",      // no newline
+      "000fa5ff32 ",     // something else in its place
+      "000fa5ff320",     //
       "000fa5ff32\r\n",  // another line end
       "000FA5FF32\n",    // upper case
       "000fa5ff3g\n",    // not a digit
