@@ -42,6 +42,19 @@ class OwnedFd {
   int fd_;
 };
 
+// Both ends of a pipe that closes on exec.
+struct Pipe {
+  OwnedFd read;
+  OwnedFd write;
+  bool Open() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    read.Reset(ends[0]);
+    write.Reset(ends[1]);
+    return true;
+  }
+};
+
 // The spawn set-up, released on every path.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -195,29 +208,20 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
     return run;
   }
 
-  int outPipe[2];
-  int errPipe[2];
-  if (::pipe2(outPipe, O_CLOEXEC) != 0) {
+  Pipe out;
+  Pipe err;
+  if (!out.Open() || !err.Open()) {
     run.end = ProgramEnd::kNotStarted;
     run.why = std::strerror(errno);
     return run;
   }
-  OwnedFd outRead(outPipe[0]);
-  OwnedFd outWrite(outPipe[1]);
-  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-    run.end = ProgramEnd::kNotStarted;
-    run.why = std::strerror(errno);
-    return run;
-  }
-  OwnedFd errRead(errPipe[0]);
-  OwnedFd errWrite(errPipe[1]);
 
   pid_t pid = 0;
   {
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, outWrite.Get(), 1);
-    posix_spawn_file_actions_adddup2(&setup.actions, errWrite.Get(), 2);
+    posix_spawn_file_actions_adddup2(&setup.actions, out.write.Get(), 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, err.write.Get(), 2);
     // No signal blocked or ignored here (a front end may ignore SIGPIPE) reaches the program.
     sigset_t none;
     sigset_t all;
@@ -246,8 +250,8 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
     }
   }
   // Only the program holds the write ends now: its exit ends the reads.
-  outWrite.Reset();
-  errWrite.Reset();
+  out.write.Reset();
+  err.write.Reset();
   program.Reset();
 
   using Clock = std::chrono::steady_clock;
@@ -258,18 +262,18 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
     return left > 0 ? static_cast<int>(left) : 0;
   };
   bool errorsCut = false;
-  while (outRead.Get() >= 0 || errRead.Get() >= 0) {
+  while (out.read.Get() >= 0 || err.read.Get() >= 0) {
     const int left = msLeft();
     if (left == 0) break;
-    pollfd fds[2] = {{outRead.Get(), POLLIN, 0}, {errRead.Get(), POLLIN, 0}};
+    pollfd fds[2] = {{out.read.Get(), POLLIN, 0}, {err.read.Get(), POLLIN, 0}};
     const int n = ::poll(fds, 2, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (fds[0].revents && !ReadSome(outRead.Get(), run.output, maxOutput, run.outputCut)) {
-      outRead.Reset();
+    if (fds[0].revents && !ReadSome(out.read.Get(), run.output, maxOutput, run.outputCut)) {
+      out.read.Reset();
     }
-    if (fds[1].revents && !ReadSome(errRead.Get(), run.errors, maxOutput, errorsCut)) {
-      errRead.Reset();
+    if (fds[1].revents && !ReadSome(err.read.Get(), run.errors, maxOutput, errorsCut)) {
+      err.read.Reset();
     }
   }
 

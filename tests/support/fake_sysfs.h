@@ -2,22 +2,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 namespace brevan::testing {
 
 class FakeSysfs : public ::testing::Test {
  protected:
-  FakeSysfs() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brevan-sys-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
-    std::filesystem::create_directories(root / "block");
-  }
-  ~FakeSysfs() override { std::filesystem::remove_all(root); }
+  FakeSysfs() { std::filesystem::create_directories(root / "block"); }
 
   // A block device: `removable` is the attribute's text (none when null), `scsi` whether it has
   // a device behind it, `dev` its "MAJOR:MINOR" attribute (none when null).
@@ -30,7 +26,8 @@ class FakeSysfs : public ::testing::Test {
     if (dev) std::ofstream(dir / "dev") << dev;
   }
 
-  std::filesystem::path root;
+  ScratchFolder scratch{"brevan-sys"};
+  std::filesystem::path root = scratch.Path();
 };
 
 }  // namespace brevan::testing

@@ -37,6 +37,14 @@ class CheckedDiskTest : public testing::FakeSysfs {
     return disk.Open(name, root.string(), dev.string(), why);
   }
 
+  // Opens `name`, expecting a refusal that says `because`, with nothing left open.
+  void ExpectRefused(const std::string& name, const std::string& because) {
+    std::string why;
+    EXPECT_EQ(Open(name, why), DiskOpen::kRefused) << name;
+    EXPECT_NE(why.find(because), std::string::npos) << why;
+    EXPECT_EQ(disk.Fd(), -1);
+  }
+
   fs::path dev;
   CheckedDisk disk;
 };
@@ -99,30 +107,22 @@ TEST(IsBlockDevice, TheNodeMustBeThatDisksBlockDevice) {
 
 TEST_F(CheckedDiskTest, ANodeThatIsNotTheDiskIsRefusedAfterOpening) {
   std::ofstream(dev / "sdb") << "not a device";
-  std::string why;
-  EXPECT_EQ(Open("sdb", why), DiskOpen::kRefused);
-  EXPECT_NE(why.find("not a block device"), std::string::npos) << why;
-  EXPECT_EQ(disk.Fd(), -1);
+  ExpectRefused("sdb", "not a block device");
 
   // A link is not followed, not even to the right kind of file.
   fs::remove(dev / "sdb");
   fs::create_symlink("/dev/null", dev / "sdb");
-  EXPECT_EQ(Open("sdb", why), DiskOpen::kRefused);
-  EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+  ExpectRefused("sdb", "symbolic link");
 
   fs::remove(dev / "sdb");
   fs::create_directory(dev / "sdb");
-  EXPECT_EQ(Open("sdb", why), DiskOpen::kRefused);
-  EXPECT_EQ(disk.Fd(), -1);
+  ExpectRefused("sdb", "is a folder");
 }
 
 TEST_F(CheckedDiskTest, NothingIsOpenedForARefusedName) {
   // sda's node is there and would open; the name is refused first.
   std::ofstream(dev / "sda") << "";
-  std::string why;
-  EXPECT_EQ(Open("sda", why), DiskOpen::kRefused);
-  EXPECT_NE(why.find("not a removable disk"), std::string::npos) << why;
-  EXPECT_EQ(disk.Fd(), -1);
+  ExpectRefused("sda", "not a removable disk");
 }
 
 TEST_F(CheckedDiskTest, AMissingNodeIsAFailureThatSaysSo) {
@@ -161,14 +161,12 @@ TEST_F(CheckedDiskTest, ABlockDeviceOfAnotherNumberIsRefusedAndTheRightOneOpens)
   if (probe < 0) GTEST_SKIP() << "device nodes do not open here";
   ::close(probe);
 
-  std::string why;
-  EXPECT_EQ(Open("sdb", why), DiskOpen::kRefused);  // sysfs says 8:16, the node is loop0's
-  EXPECT_NE(why.find("not the disk's 8:16"), std::string::npos) << why;
-  EXPECT_EQ(disk.Fd(), -1);
+  ExpectRefused("sdb", "not the disk's 8:16");  // sysfs says 8:16, the node is loop0's
 
   const std::string number =
       std::to_string(major(loop.st_rdev)) + ":" + std::to_string(minor(loop.st_rdev)) + "\n";
   Disk("sdb", "1", true, number.c_str());
+  std::string why;
   EXPECT_EQ(Open("sdb", why), DiskOpen::kOpen) << why;
   EXPECT_GE(disk.Fd(), 0);
 }

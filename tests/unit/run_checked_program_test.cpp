@@ -2,12 +2,12 @@
 // given, an empty environment, and never past the time limit.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/process.h"
+#include "tests/support/scratch_folder.h"
 
 namespace brevan::platform {
 namespace {
@@ -18,12 +18,6 @@ constexpr int kPlentyMs = 20000;  // only a hang would use it up
 
 class RunCheckedProgramTest : public ::testing::Test {
  protected:
-  RunCheckedProgramTest() {
-    std::string pattern = (fs::temp_directory_path() / "brevan-run-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-  }
-  ~RunCheckedProgramTest() override { fs::remove_all(dir); }
-
   // A copy of a system program in the scratch folder, with the given mode.
   std::string Copy(const char* program, fs::perms mode) {
     const fs::path target = dir / fs::path(program).filename();
@@ -32,7 +26,8 @@ class RunCheckedProgramTest : public ::testing::Test {
     return target.string();
   }
 
-  fs::path dir;
+  testing::ScratchFolder scratch{"brevan-run"};
+  fs::path dir = scratch.Path();
 };
 
 TEST_F(RunCheckedProgramTest, ArgumentsGoAsGivenWithNoShellAndNoEnvironment) {
