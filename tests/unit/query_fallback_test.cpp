@@ -176,12 +176,17 @@ TEST_F(QueryFallback, TheFirstUsableHelperInTheFoldersRuns) {
   EXPECT_TRUE(Traced(trace, "not found in " + missing.string() + ", " + empty.string()));
 }
 
-TEST_F(QueryFallback, FromTheBuildTreeTheHelperBesideTheProgramIsFound) {
+TEST_F(QueryFallback, TheInstalledHelperFirstThenTheOneBesideTheProgram) {
+  // Installed first: the desktop program runs from a copy in the temporary folder, and only the
+  // installed helper carries the capability.
+  const device::QueryHelper helper;
+  ASSERT_FALSE(helper.Folders().empty());
+  EXPECT_EQ(helper.Folders().front(), BREVAN_INSTALL_BINDIR);
   // The test program lives in the build tree's bin/, beside the real helper, which refuses a
   // drive that does not exist with its usage status.
   TraceLines trace;
   std::uint8_t reply[device::kVendorQueryLength] = {};
-  EXPECT_FALSE(device::QueryHelper().Query("sdzzzq", reply));
+  EXPECT_FALSE(helper.Query("sdzzzq", reply));
   EXPECT_TRUE(Traced(trace,
                      "brevan-inside-query failed (exit status 2): "
                      "brevan-inside-query: sdzzzq: refused: no SCSI disk"));
