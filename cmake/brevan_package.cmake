@@ -1,5 +1,5 @@
-# Debian packages: brevan-inside-cli (the headless front end, the trace viewer and the udev rule;
-# no Qt) and brevan-inside (the desktop program, which depends on the first).
+# Debian packages: brevan-inside-cli (the headless front end, the reader query helper, the trace
+# viewer and the udev rule; no Qt) and brevan-inside (the desktop program, which depends on the first).
 # `make package` builds both into build/packages/.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
@@ -31,7 +31,7 @@ set(CPACK_PACKAGE_NAME brevan-inside)
 set(CPACK_PACKAGE_VERSION ${BREVAN_VERSION})
 set(CPACK_PACKAGE_VENDOR "Brevan Inside developers")
 set(CPACK_PACKAGE_CONTACT "Brevan Inside developers <packages@brevan-inside.invalid>")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${BREVAN_PACKAGE_PREFIX})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -43,13 +43,23 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME brevan-inside-cli)
+# The postinst gives the reader query helper CAP_SYS_RAWIO with setcap (from libcap2-bin).
+set(BREVAN_QUERY_HELPER_PATH ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/brevan-inside-query)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cli-postinst.in ${doc_dir}/cli/postinst @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+  WORLD_EXECUTE)
+set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${doc_dir}/cli/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS libcap2-bin)
 set(CPACK_COMPONENT_CLI_DESCRIPTION
     "identify the flash controller of memory cards in USB card readers
 brevan-inside-cli finds memory cards in USB card readers and tells whether the
 card, or the reader itself, is driven by a Brevan flash controller, using SCSI
 commands through the kernel's SG_IO pass-through. It also sends raw command
 blocks for technicians. This package has no graphical parts; it carries the
-udev rule that lets the user at the seat open card readers.")
+udev rule that lets the user at the seat open card readers, and the small
+helper brevan-inside-query, which alone holds CAP_SYS_RAWIO to send the
+reader's vendor query.")
 
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME brevan-inside)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "brevan-inside-cli (= ${BREVAN_VERSION})")

@@ -9,6 +9,7 @@
 
 #include "detection/result_state.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "device/query_helper.h"
 #include "platform/memo.h"
 
 namespace brevan::detection {
@@ -29,6 +30,8 @@ struct DetectionHost {
   platform::Memo* memo1 = nullptr;
   // The main window's own device access object, used for the reader identity query.
   device::MpProcessCtrlSys* ownDevice = nullptr;
+  // Sends that query when the system refuses it to this program for lack of a privilege.
+  device::QueryHelper queryHelper;
 
   // Switches the result window; any value other than 0, 1, 2, 3 and 255 changes nothing.
   std::function<void(ResultState)> showResultState;

@@ -12,13 +12,18 @@ namespace brevan::detection {
 
 using platform::SendTrace;
 
-bool DetectUsb(DetectionHost& host, platform::DriveHandle handle) {
+bool DetectUsb(DetectionHost& host, platform::DriveHandle handle, const std::string& drive) {
   if (!host.ownDevice) return false;
   std::vector<std::uint8_t> reply(device::kReplyBufferSize, 0);
   const auto cdb = device::VendorQueryCdb();
-  const bool sent =
+  bool sent =
       host.ownDevice->AccessByCdb(handle, cdb.data(), reply.data(), device::kVendorQueryLength,
-                                   device::kDataIn, device::kVendorQueryTimeout);
+                                  device::kDataIn, device::kVendorQueryTimeout);
+  if (!sent &&
+      host.ownDevice->Sender().LastOutcome().error.kind == platform::ErrorKind::kNoPermission) {
+    SendTrace("Detect_USB: the query is not this program's to send; asking the query helper");
+    sent = host.queryHelper.Query(drive, reply.data());
+  }
   return sent && device::IsMakersReaderReply(reply.data());
 }
 
@@ -71,7 +76,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   host.nyxLbAutoCapCaption = "Capacity: ";
 
   SendTrace("Detect_USB");
-  if (DetectUsb(host, session.Handle())) {
+  if (DetectUsb(host, session.Handle(), drive)) {
     host.ShowResultState(kResultBrevan);
     session.Close();  // before the last trace line, not at the end of the call
     SendTrace("Detect_USB_Pass");

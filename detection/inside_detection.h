@@ -30,7 +30,9 @@ struct DetectionReport {
 bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive,
                         DetectionReport* report = nullptr);
 
-// True when the reader's controller answers the identity query as the maker's.
-bool DetectUsb(DetectionHost& host, platform::DriveHandle handle);
+// True when the reader's controller answers the identity query as the maker's. The query goes
+// out on `handle`; when the system refuses it for lack of a privilege, the host's query helper
+// sends it to `drive` instead and its reply is judged the same way.
+bool DetectUsb(DetectionHost& host, platform::DriveHandle handle, const std::string& drive);
 
 }  // namespace brevan::detection

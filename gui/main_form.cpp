@@ -13,8 +13,8 @@
 #include "gui/bv_link_form.h"
 #include "gui/card_info_page.h"
 #include "gui/info_form.h"
+#include "platform/path_text.h"
 #include "platform/trace.h"
-#include "shell/path_text.h"
 #include "ui_main_form.h"
 
 namespace brevan::gui {
@@ -130,7 +130,7 @@ void TnyxMainForm::FormCreate() {
   detection_.detectedCapacity = 0;
   cardPage_->ResetForStart();
   ui_->PageControl1->setTabVisible(0, true);
-  programFolder_ = shell::FolderOf(settings.programPath);
+  programFolder_ = platform::FolderOf(settings.programPath);
   cardPage_->SetProgramFolder(programFolder_);
   ui_->PageControl1->setTabVisible(1, false);
   ui_->PageControl1->setTabVisible(2, false);

@@ -1,6 +1,7 @@
 // Starting other programs, and where the running program file is.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,35 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
 // `waitMs` for it. Returns its exit status when it ended in time; nothing when it could not be
 // started or is still running (it is then left to run on).
 std::optional<int> RunHiddenAndWait(const std::string& program, int waitMs);
+
+// How a run of RunCheckedProgram ended.
+enum class ProgramEnd {
+  kNoFile,      // there is no file at that path
+  kRefused,     // the file is not one this program runs; nothing was started
+  kNotStarted,  // the system could not start it
+  kExited,      // it ended by itself, with `exitStatus`
+  kSignalled,   // it was ended by a signal, or its status was lost
+  kTimedOut,    // it still ran at the time limit and was killed
+};
+
+struct ProgramRun {
+  ProgramEnd end = ProgramEnd::kNoFile;
+  int exitStatus = -1;     // kExited only
+  std::string output;      // the first bytes of its standard output, up to the limit given
+  std::string errors;      // the same of its standard error
+  bool outputCut = false;  // it wrote more to standard output than was kept
+  std::string why;         // kRefused, kNotStarted: what stood in the way
+};
+
+// Runs the program file at `path` with `arguments` (argv[1] on) and collects what it writes, for
+// a program whose answer is taken on trust. The file is opened once and checked on that
+// descriptor: a regular file, owned by root or by this user, writable by nobody else. That same
+// descriptor is what runs, so the file checked is the file started. Never through a shell and
+// never looked up in PATH; standard input is /dev/null and the environment is empty. Waits up to
+// `timeLimitMs` for it to end, then kills it. Keeps at most `maxOutput` bytes of each stream,
+// reading and dropping the rest so that a chatty program is not stalled.
+ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,
+                             int timeLimitMs, std::size_t maxOutput);
 
 // The absolute path of the running program file. argv[0] alone is not enough: a program started
 // through PATH gets a bare name. Falls back to argv[0] when the system does not say.

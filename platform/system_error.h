@@ -9,6 +9,7 @@ enum class ErrorKind {
   kNone,          // no error
   kTimeout,       // the transport gave up waiting for the device
   kNotConnected,  // the device is gone
+  kNoPermission,  // refused for a missing right: file permission or privilege
   kOther,
 };
 

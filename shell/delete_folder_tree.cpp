@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/linux/mount_point.h"
+#include "platform/path_text.h"
 #include "shell/folder_entries.h"
-#include "shell/path_text.h"
 
 namespace brevan::shell {
 namespace {
@@ -84,7 +84,7 @@ bool EmptyFolder(const OpenFolder& folder, const StartMount& start, int depth) {
 }  // namespace
 
 bool DeleteFolderTree(const std::string& path) {
-  const std::string folder = WithoutTrailingSlash(path);
+  const std::string folder = platform::WithoutTrailingSlash(path);
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISDIR(st.st_mode)) return false;

@@ -2,17 +2,17 @@
 
 #include <sys/stat.h>
 
-#include "shell/embedded_blocks.h"
-#include "shell/path_text.h"
-#include "shell/plain_files.h"
+#include "platform/path_text.h"
 #include "platform/trace.h"
+#include "shell/embedded_blocks.h"
+#include "shell/plain_files.h"
 
 namespace brevan::shell {
 namespace {
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
-  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::lstat(platform::WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ std::size_t ExtractEmbeddedFiles(const std::string& targetFolder, const std::str
   for (const EmbeddedBlock& block : FindEmbeddedBlocks(*file)) {
     const bool sound = block.kind == EmbeddedKind::kPassSound;
     const std::string path =
-        JoinPath(targetFolder, sound ? kPassSoundFileName : kHubRestartFileName);
+        platform::JoinPath(targetFolder, sound ? kPassSoundFileName : kHubRestartFileName);
     platform::SendTrace(path);
     const std::span<const std::uint8_t> payload(file->data() + block.payloadOffset, block.length);
     if (WriteWholeFile(path, payload, sound ? 0644 : 0755)) {

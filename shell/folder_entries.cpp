@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "shell/path_text.h"
+#include "platform/path_text.h"
 
 namespace brevan::shell {
 namespace {
@@ -16,7 +16,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 }  // namespace
 
 OpenFolder::OpenFolder(const std::string& path)
-    : fd_(::open(WithoutTrailingSlash(path).c_str(), kFolderFlags)) {}
+    : fd_(::open(platform::WithoutTrailingSlash(path).c_str(), kFolderFlags)) {}
 
 OpenFolder::OpenFolder(const OpenFolder& parent, const std::string& name)
     : fd_(parent.ok() ? ::openat(parent.fd(), name.c_str(), kFolderFlags) : -1) {}

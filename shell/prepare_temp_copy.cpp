@@ -2,14 +2,14 @@
 
 #include <sys/stat.h>
 
-#include "shell/delete_folder_tree.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
+#include "platform/trace.h"
+#include "shell/delete_folder_tree.h"
 #include "shell/extract_embedded_files.h"
 #include "shell/find_tagged_program_file.h"
-#include "shell/path_text.h"
 #include "shell/plain_files.h"
 #include "shell/temp_folder.h"
-#include "platform/trace.h"
 
 namespace brevan::shell {
 namespace {
@@ -18,12 +18,12 @@ using platform::SendTrace;
 
 bool Exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0;
+  return ::lstat(platform::WithoutTrailingSlash(path).c_str(), &st) == 0;
 }
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
-  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::lstat(platform::WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // An old folder of ours is emptied and rebuilt; one that is not ours is reported and kept.
@@ -49,7 +49,7 @@ void End(const TempCopyRequest& request) {
 
 TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
   TempCopyResult result;
-  std::string programFolder = FolderOf(request.programPath);
+  std::string programFolder = platform::FolderOf(request.programPath);
   if (programFolder.empty()) programFolder = "./";
 
   const std::string temp = UserTempFolder();
@@ -74,9 +74,9 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
     return result;
   }
   const std::string name = ProgramFileToCopy(request.programPath);
-  const std::string target = JoinPath(result.workingFolder, name);
+  const std::string target = platform::JoinPath(result.workingFolder, name);
   const bool copied =
-      !name.empty() && CopyFileExclusive(JoinPath(programFolder, name), target, 0755);
+      !name.empty() && CopyFileExclusive(platform::JoinPath(programFolder, name), target, 0755);
   SendTrace(std::string("copy file:") + (copied ? "1" : "0"));
 
   result.sysFolderIsOurs = RebuildOwnFolder(result.sysFolder);

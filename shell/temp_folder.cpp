@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "shell/path_text.h"
+#include "platform/path_text.h"
 
 namespace brevan::shell {
 
@@ -29,13 +29,14 @@ std::string UserTempFolder() {
 
 bool IsOwnFolder(const std::string& path) {
   struct stat st {};
-  return ::lstat(WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+  return ::lstat(platform::WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          st.st_uid == ::geteuid();
 }
 
 bool ClaimOwnFolder(const std::string& path) {
   // Whether we made it or it was there (or was planted meanwhile), the same check decides.
-  if (::mkdir(WithoutTrailingSlash(path).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (::mkdir(platform::WithoutTrailingSlash(path).c_str(), 0700) != 0 && errno != EEXIST)
+    return false;
   return IsOwnFolder(path);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/linux/block_devices.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 
@@ -31,6 +32,22 @@ std::vector<BlockDisk> ListScsiDisks(const std::string& sysRoot) {
     return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
   });
   return disks;
+}
+
+std::optional<DeviceNumber> DiskDeviceNumber(const std::string& name, const std::string& sysRoot) {
+  if (!IsPlainDiskName(name)) return std::nullopt;
+  std::ifstream file(sysRoot + "/block/" + name + "/dev");
+  // The attribute is one short line; anything longer is not it.
+  char text[32] = {};
+  file.read(text, sizeof text - 1);
+  const char* const end = text + file.gcount();
+  DeviceNumber number;
+  auto [colon, ec] = std::from_chars(text, end, number.major);
+  if (ec != std::errc{} || colon == end || *colon != ':') return std::nullopt;
+  auto [last, ec2] = std::from_chars(colon + 1, end, number.minor);
+  if (ec2 != std::errc{} || last == colon + 1) return std::nullopt;
+  if (last != end && !(*last == '\n' && last + 1 == end)) return std::nullopt;
+  return number;
 }
 
 }  // namespace brevan::platform::linux_os

@@ -1,6 +1,7 @@
 // The SCSI disks the kernel knows, read from sysfs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,17 @@ std::vector<BlockDisk> ListScsiDisks(const std::string& sysRoot = "/sys");
 
 // A kernel disk name: lower-case letters and digits only, so it can never be a path.
 bool IsPlainDiskName(const std::string& name);
+
+// A block device's number as the kernel gives it.
+struct DeviceNumber {
+  unsigned major = 0;
+  unsigned minor = 0;
+  bool operator==(const DeviceNumber&) const = default;
+};
+
+// The number sysfs gives for the disk: <sysRoot>/block/<name>/dev reads "MAJOR:MINOR". Nothing
+// when the name is not plain or the file is missing or reads otherwise.
+std::optional<DeviceNumber> DiskDeviceNumber(const std::string& name,
+                                             const std::string& sysRoot = "/sys");
 
 }  // namespace brevan::platform::linux_os

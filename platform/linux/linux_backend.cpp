@@ -1,18 +1,14 @@
 #include "platform/linux/linux_backend.h"
 
 #include <fcntl.h>
-#include <scsi/sg.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstring>
 
 #include "platform/linux/block_devices.h"
+#include "platform/linux/sg_io.h"
 #include "platform/linux/sg_outcome.h"
 #include "platform/trace.h"
 
@@ -121,36 +117,7 @@ ScsiOutcome LinuxBackend::Execute(const ScsiRequest& request) {
       return out;
     }
   }
-  std::uint8_t sense[kSenseAreaSize] = {};
-  std::uint8_t cdb[16];
-  std::copy(request.cdb.begin(), request.cdb.end(), cdb);
-  sg_io_hdr_t io{};
-  io.interface_id = 'S';
-  // A direction without a buffer moves nothing.
-  const bool hasData = request.direction != DataDirection::kNone && request.buffer;
-  io.dxfer_direction = !hasData                                  ? SG_DXFER_NONE
-                       : request.direction == DataDirection::kIn ? SG_DXFER_FROM_DEV
-                                                                 : SG_DXFER_TO_DEV;
-  io.cmd_len = std::clamp<std::uint8_t>(request.cdbLength, 6, 16);
-  io.cmdp = cdb;
-  io.mx_sb_len = std::min<std::uint8_t>(request.senseWanted, kSenseAreaSize);
-  io.sbp = sense;
-  io.dxfer_len = hasData ? request.length : 0;
-  io.dxferp = hasData ? request.buffer : nullptr;
-  io.timeout = request.timeoutSeconds > UINT_MAX / 1000 ? UINT_MAX : request.timeoutSeconds * 1000;
-
-  SgResult result;
-  result.ioctlResult = ::ioctl(ToFd(request.handle), SG_IO, &io);
-  result.err = result.ioctlResult < 0 ? errno : 0;
-  result.status = io.status;
-  result.hostStatus = io.host_status;
-  result.driverStatus = io.driver_status;
-  result.senseWritten = io.sb_len_wr;
-  result.residual = io.resid;
-  result.requested = io.dxfer_len;
-  ScsiOutcome out = TranslateSgResult(result);
-  std::copy_n(sense, std::min<std::size_t>(out.senseLength, kSenseAreaSize), out.sense.begin());
-  return out;
+  return SendSgIo(ToFd(request.handle), request);
 }
 
 bool LinuxBackend::DataWriteAllowed(DriveHandle handle, std::string* why) {

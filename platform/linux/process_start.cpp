@@ -1,14 +1,17 @@
-#include "platform/process.h"
-
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
+
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -20,6 +23,102 @@ namespace {
   const int error = errno;
   (void)!::write(reportFd, &error, sizeof error);
   ::_exit(127);
+}
+
+// Closes a descriptor on every path.
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd = -1) : fd_(fd) {}
+  ~OwnedFd() { Reset(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Both ends of a pipe that closes on exec.
+struct Pipe {
+  OwnedFd read;
+  OwnedFd write;
+  bool Open() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+    read.Reset(ends[0]);
+    write.Reset(ends[1]);
+    return true;
+  }
+};
+
+// The spawn set-up, released on every path.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+bool IsProgramWeRun(int fd, std::string& why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    return false;
+  }
+  if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
+    why = "owned by user " + std::to_string(st.st_uid) + ", neither root nor this user";
+    return false;
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    why = "writable by others than its owner";
+    return false;
+  }
+  return true;
+}
+
+// Reads what the pipe holds now, keeping up to `max` bytes in `kept`. False once the pipe is
+// at its end (or broken).
+bool ReadSome(int fd, std::string& kept, std::size_t max, bool& cut) {
+  char buffer[4096];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return false;
+  const std::size_t room = max > kept.size() ? max - kept.size() : 0;
+  const std::size_t take = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+  kept.append(buffer, take);
+  if (take < static_cast<std::size_t>(n)) cut = true;
+  return true;
+}
+
+// Reaps a child that was sent SIGKILL. One stuck in the kernel (a device command that has not
+// come back) dies only when the call returns; it is then reaped on a thread of its own rather
+// than held up for.
+void ReapKilled(pid_t pid) {
+  for (int i = 0; i < 200; ++i) {
+    const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::thread([pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
 }  // namespace
@@ -92,6 +191,118 @@ std::optional<int> RunHiddenAndWait(const std::string& program, int waitMs) {
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,
+                             int timeLimitMs, std::size_t maxOutput) {
+  ProgramRun run;
+  // Non-blocking, so that a FIFO at that path is never waited on.
+  OwnedFd program(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (program.Get() < 0) {
+    run.end = errno == ENOENT || errno == ENOTDIR ? ProgramEnd::kNoFile : ProgramEnd::kRefused;
+    run.why = std::strerror(errno);
+    return run;
+  }
+  if (!IsProgramWeRun(program.Get(), run.why)) {
+    run.end = ProgramEnd::kRefused;
+    return run;
+  }
+
+  Pipe out;
+  Pipe err;
+  if (!out.Open() || !err.Open()) {
+    run.end = ProgramEnd::kNotStarted;
+    run.why = std::strerror(errno);
+    return run;
+  }
+
+  pid_t pid = 0;
+  {
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, out.write.Get(), 1);
+    posix_spawn_file_actions_adddup2(&setup.actions, err.write.Get(), 2);
+    // No signal blocked or ignored here (a front end may ignore SIGPIPE) reaches the program.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    char* noEnvironment[] = {nullptr};
+    // The checked descriptor is executed through its /proc name: the kernel opens the file the
+    // descriptor holds, whatever the path now names. (It closes on exec, so this works for a
+    // compiled program, not for a script.)
+    const std::string self = "/proc/self/fd/" + std::to_string(program.Get());
+    const int rc = posix_spawn(&pid, self.c_str(), &setup.actions, &setup.attributes, argv.data(),
+                               noEnvironment);
+    if (rc != 0) {
+      run.end = ProgramEnd::kNotStarted;
+      run.why =
+          rc == ENOENT ? "cannot execute it through /proc (is /proc mounted?)" : std::strerror(rc);
+      return run;
+    }
+  }
+  // Only the program holds the write ends now: its exit ends the reads.
+  out.write.Reset();
+  err.write.Reset();
+  program.Reset();
+
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs > 0 ? timeLimitMs : 0);
+  const auto msLeft = [&deadline] {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+  };
+  bool errorsCut = false;
+  while (out.read.Get() >= 0 || err.read.Get() >= 0) {
+    const int left = msLeft();
+    if (left == 0) break;
+    pollfd fds[2] = {{out.read.Get(), POLLIN, 0}, {err.read.Get(), POLLIN, 0}};
+    const int n = ::poll(fds, 2, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (fds[0].revents && !ReadSome(out.read.Get(), run.output, maxOutput, run.outputCut)) {
+      out.read.Reset();
+    }
+    if (fds[1].revents && !ReadSome(err.read.Get(), run.errors, maxOutput, errorsCut)) {
+      err.read.Reset();
+    }
+  }
+
+  // Both streams are closed (or time is up): the program has ended or is about to, unless it
+  // closed them and runs on.
+  int status = 0;
+  while (true) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      // Reaped elsewhere (SIGCHLD ignored): how it ended is not known.
+      run.end = ProgramEnd::kSignalled;
+      return run;
+    }
+    if (msLeft() == 0) {
+      ::kill(pid, SIGKILL);
+      ReapKilled(pid);
+      run.end = ProgramEnd::kTimedOut;
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFEXITED(status)) {
+    run.end = ProgramEnd::kExited;
+    run.exitStatus = WEXITSTATUS(status);
+  } else {
+    run.end = ProgramEnd::kSignalled;
+  }
+  return run;
 }
 
 }  // namespace brevan::platform

@@ -30,7 +30,7 @@ SystemError ErrnoError(int err, bool opening) {
       return Error(err, ErrorKind::kNotConnected, std::strerror(err));
     case EACCES:
     case EPERM:
-      return Error(err, ErrorKind::kOther,
+      return Error(err, ErrorKind::kNoPermission,
                    opening ? std::string(std::strerror(err)) +
                                  ": read-write access to the device node is needed"
                                  " (membership of group disk, or root)"

@@ -20,7 +20,8 @@ while IFS= read -r file; do
   esac
 done <"$build/install_manifest.txt"
 
-for expected in bin/brevan-inside-cli bin/brevan-trace-viewer lib/udev/rules.d/70-brevan-inside.rules; do
+for expected in bin/brevan-inside-cli bin/brevan-inside-query bin/brevan-trace-viewer \
+                lib/udev/rules.d/70-brevan-inside.rules; do
   [ -e "$prefix/$expected" ] || { echo "missing: $expected"; fail=1; }
 done
 # The desktop program and its menu entry come with the Qt build.
@@ -41,6 +42,8 @@ fi
 
 "$prefix/bin/brevan-inside-cli" --help >/dev/null || { echo "installed CLI: --help failed"; fail=1; }
 "$prefix/bin/brevan-inside-cli" sims | grep -q '^brevan ' || { echo "installed CLI: sims failed"; fail=1; }
+"$prefix/bin/brevan-inside-query" --help | grep -q 'hex digits' ||
+  { echo "installed query helper: --help failed"; fail=1; }
 
 [ $fail -eq 0 ] && echo "installed under $prefix only"
 exit $fail

@@ -27,6 +27,43 @@ dpkg-deb -f "$cli_deb" Depends | grep -q -i qt && { echo "the headless package d
 "$root/usr/bin/brevan-inside-cli" --help >/dev/null || { echo "packaged CLI: --help failed"; fail=1; }
 "$root/usr/bin/brevan-inside-cli" sims | grep -q '^brevan ' || { echo "packaged CLI: sims failed"; fail=1; }
 
+# The reader query helper comes with the headless package, which depends on setcap's package and
+# gives the helper CAP_SYS_RAWIO in its postinst; where that cannot be done the postinst says so
+# and the installation still succeeds.
+helper=$root/usr/bin/brevan-inside-query
+[ -x "$helper" ] || { echo "the headless package has no query helper"; fail=1; }
+"$helper" --help | grep -q 'hex digits' || { echo "packaged query helper: --help failed"; fail=1; }
+dpkg-deb -f "$cli_deb" Depends | grep -q 'libcap2-bin' ||
+  { echo "the headless package does not depend on libcap2-bin"; fail=1; }
+control=$scratch/control
+dpkg-deb -e "$cli_deb" "$control"
+if [ ! -x "$control/postinst" ]; then
+  echo "the headless package has no executable postinst"
+  fail=1
+else
+  if [ "$(id -u)" -eq 0 ] && command -v getcap >/dev/null; then
+    # DPKG_ROOT is how dpkg names an installation under another root.
+    DPKG_ROOT=$root "$control/postinst" configure 2>"$scratch/postinst.err" ||
+      { echo "postinst failed"; cat "$scratch/postinst.err"; fail=1; }
+    # A file system without capabilities would have said so; this one keeps them.
+    if [ ! -s "$scratch/postinst.err" ]; then
+      [ "$(getcap "$helper" | awk '{print $2}')" = "cap_sys_rawio=ep" ] ||
+        { echo "postinst did not give the helper exactly CAP_SYS_RAWIO"; getcap "$helper"; fail=1; }
+    fi
+  fi
+  fakebin=$scratch/fakebin
+  mkdir "$fakebin"
+  printf '#!/bin/sh
+echo "Operation not supported" >&2
+exit 1
+' >"$fakebin/setcap"
+  chmod +x "$fakebin/setcap"
+  PATH=$fakebin:$PATH DPKG_ROOT=$root "$control/postinst" configure 2>"$scratch/postinst.err" ||
+    { echo "postinst fails the installation where setcap cannot work"; fail=1; }
+  grep -q "could not give .*brevan-inside-query the capability CAP_SYS_RAWIO: Operation not supported" \
+    "$scratch/postinst.err" || { echo "postinst does not say why"; cat "$scratch/postinst.err"; fail=1; }
+fi
+
 # The packaged desktop program is stripped; its start-up must still find the pass chime and
 # restartHub it carries, and unpack them into its working folder.
 if [ -e "$root/usr/bin/brevan-inside" ]; then

@@ -2,7 +2,8 @@
 # Builds the base initramfs of the real-kernel tests and keeps it in a cache folder:
 # busybox, the kernel modules of the USB storage path (plus scsi_debug for fault injection),
 # the guest init and helper library, and optionally the headless front end with exactly the
-# shared libraries it links. The cache key is a hash over every input, so a changed module,
+# shared libraries it links, the reader query helper when it sits beside it, and setcap to give
+# that helper its capability. The cache key is a hash over every input, so a changed module,
 # binary or script gives a new archive; an unchanged set reuses the old one.
 #
 # usage: build-initramfs.sh --kver VERSION --cache DIR [--cli FILE]
@@ -31,6 +32,17 @@ if ldd "$busybox" >/dev/null 2>&1; then
   exit 2
 fi
 [ -z "$cli" ] || [ -x "$cli" ] || { echo "build-initramfs: front end not executable: $cli" >&2; exit 2; }
+helper=""
+setcap=""
+if [ -n "$cli" ] && [ -x "$(dirname "$cli")/brevan-inside-query" ]; then
+  helper=$(dirname "$cli")/brevan-inside-query
+  for candidate in "$(command -v setcap || true)" /usr/sbin/setcap /sbin/setcap; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+      setcap=$candidate
+      break
+    fi
+  done
+fi
 moddir=/lib/modules/$kver
 [ -f "$moddir/modules.dep" ] || { echo "build-initramfs: no modules for kernel $kver in $moddir" >&2; exit 2; }
 
@@ -47,9 +59,13 @@ done
 awk '$1 == "insmod" && !seen[$2]++ { print $2 }' "$modlist.raw" >"$modlist"
 rm -f "$modlist.raw"
 
-# Shared libraries of the front end as the dynamic loader resolves them (plus the loader).
+# Shared libraries of the programs as the dynamic loader resolves them (plus the loader).
 if [ -n "$cli" ]; then
-  ldd "$cli" | awk '
+  {
+    ldd "$cli"
+    [ -z "$helper" ] || ldd "$helper"
+    [ -z "$setcap" ] || ldd "$setcap"
+  } | awk '
     $2 == "=>" && $3 ~ /^\// { print $3 }
     $1 ~ /^\// { print $1 }' | sort -u >"$libs"
 fi
@@ -58,6 +74,8 @@ key=$( {
   sha256sum "$0" "$here/init.sh" "$here/guest-lib.sh" "$busybox"
   xargs sha256sum <"$modlist"
   [ -z "$cli" ] || sha256sum "$cli"
+  [ -z "$helper" ] || sha256sum "$helper"
+  [ -z "$setcap" ] || sha256sum "$setcap"
   [ ! -s "$libs" ] || xargs sha256sum <"$libs"
   echo "$kver"
 } | sha256sum | cut -c1-16)
@@ -87,6 +105,8 @@ while read -r ko; do
 done <"$modlist"
 if [ -n "$cli" ]; then
   cp "$cli" "$root/usr/bin/brevan-inside-cli"
+  [ -z "$helper" ] || cp "$helper" "$root/usr/bin/brevan-inside-query"
+  [ -z "$setcap" ] || cp "$setcap" "$root/bin/setcap"
   while read -r lib; do
     mkdir -p "$root$(dirname "$lib")"
     cp -L "$lib" "$root$lib"

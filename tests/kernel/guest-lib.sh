@@ -67,16 +67,23 @@ disk_with_model() {
   die "no disk with model $1 among: $(ls /sys/block)"
 }
 
-# cli ARGS...: runs the front end with a time bound; sets OUT, ERR and RC and echoes them.
-cli() {
-  echo "\$ brevan-inside-cli $*"
-  timeout "${CLI_TIMEOUT:-90}" "$CLI" "$@" >/tmp/cli.out 2>/tmp/cli.err
+# capture SHOWN COMMAND...: runs COMMAND, showing it as SHOWN; sets OUT, ERR and RC and echoes
+# them.
+capture() {
+  echo "\$ $1"
+  shift
+  "$@" >/tmp/capture.out 2>/tmp/capture.err
   RC=$?
-  OUT=$(cat /tmp/cli.out)
-  ERR=$(cat /tmp/cli.err)
+  OUT=$(cat /tmp/capture.out)
+  ERR=$(cat /tmp/capture.err)
   [ -z "$OUT" ] || echo "$OUT"
   [ -z "$ERR" ] || echo "$ERR" | sed 's/^/stderr: /'
   echo "(exit status $RC)"
+}
+
+# cli ARGS...: runs the front end with a time bound; sets OUT, ERR and RC and echoes them.
+cli() {
+  capture "brevan-inside-cli $*" timeout "${CLI_TIMEOUT:-90}" "$CLI" "$@"
 }
 
 # json_field KEY: the scalar value of KEY in OUT (strings without their quotes).

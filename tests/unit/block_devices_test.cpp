@@ -1,39 +1,16 @@
 #include "platform/linux/block_devices.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "platform/linux/linux_backend.h"
 #include "platform/sim/sim_backend.h"
+#include "tests/support/fake_sysfs.h"
 #include "tests/support/trace_lines.h"
 
 namespace brevan::platform::linux_os {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A sysfs tree with the block devices a test names.
-class FakeSysfs : public ::testing::Test {
- protected:
-  FakeSysfs() {
-    std::string pattern = (fs::temp_directory_path() / "brevan-sys-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
-    fs::create_directories(root / "block");
-  }
-  ~FakeSysfs() override { fs::remove_all(root); }
-
-  void Disk(const std::string& name, const char* removable, bool scsi = true) {
-    const fs::path dir = root / "block" / name;
-    fs::create_directories(dir);
-    if (scsi) fs::create_directories(dir / "device");
-    if (removable) std::ofstream(dir / "removable") << removable << "\n";
-  }
-
-  fs::path root;
-};
+using testing::FakeSysfs;
 
 TEST_F(FakeSysfs, ScsiDisksInKernelOrderWithTheirRemovableFlag) {
   Disk("sdaa", "1");
@@ -61,6 +38,38 @@ TEST_F(FakeSysfs, ScsiDisksInKernelOrderWithTheirRemovableFlag) {
 
 TEST_F(FakeSysfs, MissingSysfsListsNothing) {
   EXPECT_TRUE(ListScsiDisks((root / "nowhere").string()).empty());
+}
+
+TEST_F(FakeSysfs, DeviceNumberOnlyFromAWellFormedAttribute) {
+  struct Case {
+    const char* name;
+    const char* dev;  // the attribute's text; null: no attribute
+    bool found;
+    DeviceNumber number;
+  } cases[] = {
+      {"sdb", "8:16\n", true, {8, 16}},
+      {"sdc", "65:0", true, {65, 0}},  // no newline
+      {"sdd", nullptr, false, {}},
+      {"sde", "8-16\n", false, {}},
+      {"sdf", "8:\n", false, {}},
+      {"sdg", ":16\n", false, {}},
+      {"sdh", "8:16x\n", false, {}},
+      {"sdi", "8:16\n\n", false, {}},
+      {"sdj", "-8:16\n", false, {}},
+      {"sdk", "", false, {}},
+      {"sdl", "99999999999:1\n", false, {}},  // beyond what the kernel gives
+  };
+  for (const auto& c : cases) {
+    Disk(c.name, "1", true, c.dev);
+    const auto number = DiskDeviceNumber(c.name, root.string());
+    ASSERT_EQ(number.has_value(), c.found) << c.name;
+    if (c.found) {
+      EXPECT_EQ(*number, c.number) << c.name;
+    }
+  }
+  // A name that is not plain is never looked up, even where a file of that name exists.
+  Disk("sdm", "1", true, "8:192\n");
+  EXPECT_FALSE(DiskDeviceNumber("../block/sdm", root.string()));
 }
 
 TEST(LinuxBackend, OpenFailuresAndUnknownHandles) {

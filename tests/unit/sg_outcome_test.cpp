@@ -19,7 +19,8 @@ TEST(TranslateSgResult, TransportOutcomesBecomeSystemErrorsOfTheRightKind) {
       {"ioctl ENODEV", {-1, ENODEV}, false, ENODEV, ErrorKind::kNotConnected},
       {"ioctl ENXIO", {-1, ENXIO}, false, ENXIO, ErrorKind::kNotConnected},
       {"ioctl EIO", {-1, EIO}, false, EIO, ErrorKind::kOther},
-      {"ioctl EPERM", {-1, EPERM}, false, EPERM, ErrorKind::kOther},
+      {"ioctl EPERM", {-1, EPERM}, false, EPERM, ErrorKind::kNoPermission},
+      {"ioctl EACCES", {-1, EACCES}, false, EACCES, ErrorKind::kNoPermission},
       {"host timed out", {0, 0, 0, kDidTimeOut}, false, ETIMEDOUT, ErrorKind::kTimeout},
       {"driver timeout", {0, 0, 0, 0, kDriverTimeout}, false, ETIMEDOUT, ErrorKind::kTimeout},
       {"host no connect", {0, 0, 0, kDidNoConnect}, false, ENODEV, ErrorKind::kNotConnected},
@@ -61,6 +62,7 @@ TEST(ErrnoError, PermissionFailuresSayWhatIsMissing) {
   for (int err : {EACCES, EPERM}) {
     EXPECT_NE(ErrnoError(err, true).text.find("group disk"), std::string::npos);
     EXPECT_NE(ErrnoError(err, false).text.find("CAP_SYS_RAWIO"), std::string::npos);
+    EXPECT_EQ(ErrnoError(err, true).kind, ErrorKind::kNoPermission);
   }
 }
 

@@ -1,10 +1,10 @@
-// Small path helpers shared by the deployment step.
+// Small path helpers: joining a folder and a name, the folder of a path.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace brevan::shell {
+namespace brevan::platform {
 
 // folder + "/" + name, without doubling a separator the folder already ends with.
 inline std::string JoinPath(std::string_view folder, std::string_view name) {
@@ -28,4 +28,4 @@ inline std::string WithoutTrailingSlash(std::string_view path) {
   return std::string(path);
 }
 
-}  // namespace brevan::shell
+}  // namespace brevan::platform

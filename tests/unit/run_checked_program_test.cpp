@@ -1,0 +1,133 @@
+// Running a helper program and taking its output: only a file we trust, exactly the arguments
+// given, an empty environment, and never past the time limit.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/process.h"
+#include "tests/support/scratch_folder.h"
+
+namespace brevan::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPlentyMs = 20000;  // only a hang would use it up
+
+class RunCheckedProgramTest : public ::testing::Test {
+ protected:
+  // A copy of a system program in the scratch folder, with the given mode.
+  std::string Copy(const char* program, fs::perms mode) {
+    const fs::path target = dir / fs::path(program).filename();
+    fs::copy_file(program, target);
+    fs::permissions(target, mode);
+    return target.string();
+  }
+
+  testing::ScratchFolder scratch{"brevan-run"};
+  fs::path dir = scratch.Path();
+};
+
+TEST_F(RunCheckedProgramTest, ArgumentsGoAsGivenWithNoShellAndNoEnvironment) {
+  ::setenv("BREVAN_SHOULD_NOT_PASS", "1", 1);
+  ProgramRun run =
+      RunCheckedProgram("/usr/bin/echo", {"a  b", "$HOME", ";", "*", ""}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kExited);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "a  b $HOME ; * \n");
+
+  run = RunCheckedProgram("/usr/bin/env", {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kExited);
+  EXPECT_EQ(run.output, "");
+  ::unsetenv("BREVAN_SHOULD_NOT_PASS");
+}
+
+TEST_F(RunCheckedProgramTest, ExitStatusAndStandardErrorAreKeptApart) {
+  ProgramRun run = RunCheckedProgram("/usr/bin/false", {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kExited);
+  EXPECT_EQ(run.exitStatus, 1);
+
+  run = RunCheckedProgram("/usr/bin/ls", {"/nonexistent-brevan-path"}, kPlentyMs, 4096);
+  EXPECT_EQ(run.end, ProgramEnd::kExited);
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(run.errors.find("nonexistent-brevan-path"), std::string::npos) << run.errors;
+
+  // Standard input is /dev/null: a program reading it ends at once.
+  run = RunCheckedProgram("/usr/bin/head", {"-c", "10"}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kExited);
+  EXPECT_EQ(run.output, "");
+}
+
+TEST_F(RunCheckedProgramTest, OutputPastTheLimitIsReadAndDropped) {
+  // Far more than a pipe holds: a reader that stopped at the limit would leave it blocked.
+  const ProgramRun run =
+      RunCheckedProgram("/usr/bin/head", {"-c", "1000000", "/dev/zero"}, kPlentyMs, 10);
+  EXPECT_EQ(run.end, ProgramEnd::kExited);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.output, std::string(10, '\0'));
+  EXPECT_TRUE(run.outputCut);
+}
+
+TEST_F(RunCheckedProgramTest, AProgramStillRunningAtTheLimitIsStopped) {
+  const ProgramRun run = RunCheckedProgram("/usr/bin/sleep", {"1000"}, 100, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kTimedOut);
+}
+
+TEST_F(RunCheckedProgramTest, OnlyARegularFileOfRootOrThisUserThatNobodyElseMayWriteRuns) {
+  struct Case {
+    const char* what;
+    std::string path;
+    ProgramEnd end;
+    const char* why;
+  } cases[] = {
+      {"missing", (dir / "missing").string(), ProgramEnd::kNoFile, ""},
+      {"in a missing folder", (dir / "no" / "true").string(), ProgramEnd::kNoFile, ""},
+      {"a folder", dir.string(), ProgramEnd::kRefused, "not a regular file"},
+      {"a device", "/dev/null", ProgramEnd::kRefused, "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunCheckedProgram(c.path, {}, kPlentyMs, 100);
+    EXPECT_EQ(run.end, c.end) << c.what;
+    EXPECT_NE(run.why.find(c.why), std::string::npos) << c.what << ": " << run.why;
+  }
+
+  const std::string ownCopy = Copy("/usr/bin/true", fs::perms::owner_all);
+  EXPECT_EQ(RunCheckedProgram(ownCopy, {}, kPlentyMs, 100).end, ProgramEnd::kExited);
+  for (const fs::perms writable : {fs::perms::group_write, fs::perms::others_write}) {
+    fs::permissions(ownCopy, fs::perms::owner_all | writable);
+    const ProgramRun run = RunCheckedProgram(ownCopy, {}, kPlentyMs, 100);
+    EXPECT_EQ(run.end, ProgramEnd::kRefused);
+    EXPECT_NE(run.why.find("writable by others"), std::string::npos) << run.why;
+  }
+
+  // Not executable: checked, but the system will not start it.
+  fs::permissions(ownCopy, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(RunCheckedProgram(ownCopy, {}, kPlentyMs, 100).end, ProgramEnd::kNotStarted);
+}
+
+TEST_F(RunCheckedProgramTest, AFileOfAnotherUserIsRefused) {
+  const std::string copy =
+      Copy("/usr/bin/true", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  if (::chown(copy.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file away here";
+  const ProgramRun run = RunCheckedProgram(copy, {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kRefused);
+  EXPECT_NE(run.why.find("owned by user 65534"), std::string::npos) << run.why;
+}
+
+TEST_F(RunCheckedProgramTest, ALinkIsFollowedAndItsTargetChecked) {
+  fs::create_symlink("/usr/bin/false", dir / "link");
+  const ProgramRun run = RunCheckedProgram((dir / "link").string(), {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kExited);
+  EXPECT_EQ(run.exitStatus, 1);
+
+  const std::string writable = Copy("/usr/bin/true", fs::perms::all);
+  fs::create_symlink(writable, dir / "link-to-writable");
+  EXPECT_EQ(RunCheckedProgram((dir / "link-to-writable").string(), {}, kPlentyMs, 100).end,
+            ProgramEnd::kRefused);
+}
+
+}  // namespace
+}  // namespace brevan::platform
