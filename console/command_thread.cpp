@@ -65,7 +65,9 @@ void commandThread::Execute() {
     }
     flags_.consoleWorkerIdle = false;
     mainLoop_.RunAndWait([this] {
-      if (!terminated_) runner_.RunJob(job_, drive_.Handle());
+      if (terminated_) return;
+      if (hooks_.beforeJob) hooks_.beforeJob(job_);
+      runner_.RunJob(job_, drive_.Handle());
     });
     // Cleared before the result step re-enables Execute, so the next request is never lost.
     flags_.consoleJobRequested = false;

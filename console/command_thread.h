@@ -24,6 +24,8 @@ class commandThread {  // NOLINT(readability-identifier-naming)
   static constexpr std::uint32_t kPollMilliseconds = 100;
 
   struct Hooks {
+    // On the main thread right before each job runs: binds what the job works on now.
+    std::function<void(ConsoleJob&)> beforeJob;
     // On the main thread after each job's result step.
     std::function<void(const ResultStep&)> onResult;
     // Posted to the main thread when the drive could not be opened and the worker has ended.

@@ -56,6 +56,11 @@ bool ConsoleController::Connect(const std::string& deviceText, bool normalReader
   // The worker runs its result step while the controller waits for it or joins it, so the
   // controller is alive then.
   hooks.onResult = [this](const ResultStep& step) { OnResult(step); };
+  // The data set-up may have replaced the buffer since Execute: the job uses the one there is.
+  hooks.beforeJob = [this](ConsoleJob& job) {
+    job.buffer = buffer_.Data();
+    job.bufferSize = buffer_.Size();
+  };
   hooks.onOpenFailed = [self = std::weak_ptr<ConsoleController*>(self_)] {
     if (auto alive = self.lock()) (*alive)->OnWorkerLost();
   };

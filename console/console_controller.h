@@ -42,7 +42,8 @@ class ConsoleController {
   // The memo is the console's output memo (`nyxMemoDp`); it may be written from the worker
   // thread too. Both must outlive the controller.
   ConsoleController(platform::Memo& memo, platform::MainLoop& mainLoop);
-  // Ends the worker. Call it on the main thread, never from inside a running job.
+  // Ends the worker. Call it on the main thread, never from inside a running job, while the main
+  // loop still runs posted tasks or after it was closed (a worker waiting on it is let go).
   ~ConsoleController();
   ConsoleController(const ConsoleController&) = delete;
   ConsoleController& operator=(const ConsoleController&) = delete;
@@ -69,7 +70,8 @@ class ConsoleController {
   const std::vector<std::string>& DeviceItems() const { return items_; }
   // "Connect" with the list's current text. Does nothing (false) when the last scan found no
   // device or a worker exists; a text that names no physical drive gets a memo line and leaves
-  // the console disconnected.
+  // the console disconnected. On true the page selects "Read Capacity" in the preset list
+  // without applying the preset.
   bool Connect(const std::string& deviceText, bool normalReader);
   // "Disconnect": ends an idle worker, which closes its drive.
   DisconnectResult Disconnect();

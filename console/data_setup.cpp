@@ -5,16 +5,11 @@
 #include <random>
 
 #include "console/card_addressing.h"
-#include "device/common_function.h"
 
 namespace brevan::console {
 namespace {
 
 constexpr std::uint8_t kPatternBytes[] = {0x00, 0xFF, 0x55, 0xAA, 0x5A, 0xA5};
-
-void Say(platform::Memo* memo, const std::string& line) {
-  if (memo) memo->AppendLine(line);
-}
 
 }  // namespace
 
@@ -40,29 +35,16 @@ bool BuildPatternBuffer(ConsoleBuffer& buffer, std::size_t size, int patternInde
   return true;
 }
 
-std::string WithBinExtension(const std::string& name) {
-  if (name.find(".bin") != std::string::npos || name.find(".BIN") != std::string::npos) {
-    return name;
-  }
-  return name + ".bin";
-}
-
 FileLoad LoadFileIntoBuffer(ConsoleBuffer& buffer, const std::string& chosenName, bool codeImage,
                             platform::Memo* memo) {
   buffer.Release();
   FileLoad load;
   if (chosenName.empty()) return load;
-  load.path = WithBinExtension(chosenName);
-  // The file helper logs to the trace only, as the console's own utility object always has.
-  const device::CommonFunction files;
-  std::size_t length = 0;
-  std::unique_ptr<std::uint8_t[]> data = files.ReadBinFile(load.path, length);
-  if (!data) {
-    Say(memo, "Cannot read " + load.path + "; no data was loaded.");
-    return load;
-  }
+  const ChosenFile file = ReadChosenFile(chosenName, memo, "no data was loaded.");
+  load.path = file.path;
+  if (!file.data) return load;
+  const std::size_t length = file.length;
   load.fileLength = length;
-  Say(memo, "File Len : " + std::to_string(length));
   const std::size_t size =
       codeImage ? kCodeImageSize : (length + kSectorBytes - 1) / kSectorBytes * kSectorBytes;
   Say(memo, "Memory Array Len : " + std::to_string(size));
@@ -75,7 +57,7 @@ FileLoad LoadFileIntoBuffer(ConsoleBuffer& buffer, const std::string& chosenName
     Say(memo, "Cannot set aside " + std::to_string(size) + " bytes; no data was loaded.");
     return load;
   }
-  if (copied) std::memcpy(buffer.Data(), data.get(), copied);
+  if (copied) std::memcpy(buffer.Data(), file.data.get(), copied);
   load.loaded = true;
   load.bufferSize = size;
   return load;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/chosen_file.h"
 #include "console/console_buffer.h"
 #include "platform/memo.h"
 
@@ -25,10 +26,6 @@ inline constexpr char kCodeImageAddress[] = "97A00";
 // of 0 leaves no heap block. False when the memory cannot be had.
 bool BuildPatternBuffer(ConsoleBuffer& buffer, std::size_t size, int patternIndex,
                         std::uint32_t seed);
-
-// The name a chosen file is read under: ".bin" is appended when neither ".bin" nor ".BIN"
-// occurs anywhere in it.
-std::string WithBinExtension(const std::string& name);
 
 struct FileLoad {
   bool loaded = false;

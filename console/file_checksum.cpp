@@ -2,45 +2,33 @@
 
 #include <cstdio>
 
-#include "console/data_setup.h"
+#include "console/chosen_file.h"
 #include "device/common_function.h"
 
 namespace brevan::console {
-namespace {
-
-void Say(platform::Memo* memo, const std::string& line) {
-  if (memo) memo->AppendLine(line);
-}
-
-}  // namespace
 
 FileChecksum ChecksumFile(const std::string& chosenName, platform::Memo* memo) {
   FileChecksum result;
   if (chosenName.empty()) return result;
-  result.input = WithBinExtension(chosenName);
+  ChosenFile file = ReadChosenFile(chosenName, memo, "no checksum was made.");
+  result.input = file.path;
   // A name already ending in ".bin" thus gets a second extension; the copy never replaces the
   // file it was made from.
   result.output = result.input + ".BIN";
-  // The file helpers log to the trace only, as the console's own utility object always has.
-  const device::CommonFunction files;
-  std::size_t length = 0;
-  std::unique_ptr<std::uint8_t[]> data = files.ReadBinFile(result.input, length);
-  if (!data) {
-    Say(memo, "Cannot read " + result.input + "; no checksum was made.");
-    return result;
-  }
+  if (!file.data) return result;
+  const std::size_t length = file.length;
   result.read = true;
   result.fileLength = length;
-  Say(memo, "File Len : " + std::to_string(length));
   if (length < 2) {
     Say(memo,
         "The file is shorter than the two bytes that hold the checksum; no file was "
         "written.");
     return result;
   }
-  result.checksum = device::CommonFunction::AppendChecksum(data.get(), length);
+  result.checksum = device::CommonFunction::AppendChecksum(file.data.get(), length);
   // Beside the chosen file: the output name as it is, not in the current directory.
-  if (!files.WriteBinFile(data.get(), length, result.output, false)) {
+  const device::CommonFunction files;
+  if (!files.WriteBinFile(file.data.get(), length, result.output, false)) {
     Say(memo, "Cannot write " + result.output + ".");
     return result;
   }

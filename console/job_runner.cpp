@@ -14,9 +14,18 @@ namespace {
 
 constexpr int kSensesAfterCommand = 3;
 
-std::string PassOrFail(const char* mode, bool pass) {
-  return std::string(mode) + (pass ? " mode Pass." : " mode Fail.");
-}
+// The jobs whose result step ends in a pass or fail line, and the result it reports.
+struct ResultLine {
+  int index;
+  const char* mode;
+  bool ConsoleJob::*pass;
+};
+constexpr ResultLine kResultLines[] = {
+    {kCdbDefine, "CDB", &ConsoleJob::commandResult},
+    {kRead, "Read", &ConsoleJob::readResult},
+    {kWrite, "Write", &ConsoleJob::writeResult},
+    {kInquiry, "Inquiry", &ConsoleJob::commandResult},
+};
 
 }  // namespace
 
@@ -144,33 +153,20 @@ void JobRunner::RunInquiry(ConsoleJob& job, device::DriveHandle handle) {
 
 ResultStep JobRunner::RunResultStep(const ConsoleJob& job) {
   ResultStep step;
-  if (job.pending) {
-    switch (job.commandIndex) {
-      case kReadCapacity:
-        step.capacityShown = true;
-        if (job.capacity != 0) {
-          char text[16];
-          std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(job.capacity));
-          step.sizeText = text;
-          step.sizeCaption = "Capacity: " + device::CommonFunction::CapacityText(job.capacity);
-        } else {
-          step.sizeCaption = "Capacity:";
-        }
-        break;
-      case kRead:
-        Line(PassOrFail("Read", job.readResult));
-        break;
-      case kWrite:
-        Line(PassOrFail("Write", job.writeResult));
-        break;
-      case kCdbDefine:
-        Line(PassOrFail("CDB", job.commandResult));
-        break;
-      case kInquiry:
-        Line(PassOrFail("Inquiry", job.commandResult));
-        break;
-      default:
-        break;
+  if (job.pending && job.commandIndex == kReadCapacity) {
+    step.capacityShown = true;
+    if (job.capacity != 0) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(job.capacity));
+      step.sizeText = text;
+      step.sizeCaption = "Capacity: " + device::CommonFunction::CapacityText(job.capacity);
+    } else {
+      step.sizeCaption = "Capacity:";
+    }
+  }
+  for (const ResultLine& result : kResultLines) {
+    if (job.pending && job.commandIndex == result.index) {
+      Line(std::string(result.mode) + (job.*result.pass ? " mode Pass." : " mode Fail."));
     }
   }
   step.executeEnabled = true;

@@ -4,23 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "platform/linux/fd_io.h"
 
 namespace brevan::platform {
-namespace {
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 FileWrite WriteFileNoFollow(const std::string& path, const std::uint8_t* data, std::size_t length) {
   // No O_TRUNC: an existing file is only emptied once it has passed the checks below.
@@ -35,7 +21,7 @@ FileWrite WriteFileNoFollow(const std::string& path, const std::uint8_t* data, s
     ::close(fd);
     return FileWrite::kOpenFailed;
   }
-  const bool written = length == 0 || (data && WriteAll(fd, data, length));
+  const bool written = length == 0 || (data && linux_os::WriteAll(fd, data, length));
   // A late write error shows up at close.
   const bool closed = ::close(fd) == 0;
   return written && closed ? FileWrite::kDone : FileWrite::kWriteFailed;

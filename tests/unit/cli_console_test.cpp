@@ -30,11 +30,16 @@ TEST_F(ConsoleCli, ReadPrintsTheConsoleLinesAndWritesItsDumps) {
   Outcome r = Exec("--sim brevan-small read sim0 8 129");
   ASSERT_EQ(r.exit, 0) << r.err;
   // Block 8 of a small card is card address 0x1000: the dump is named as the console names it.
-  EXPECT_EQ(LinesOf(r.out),
-            (Lines{"sim:sim0 :: Open Drive success.",
-                   (dir / "R_LBA_0x1000_Len_0x10200.bin").string(), (dir / "R_Data.bin").string(),
-                   "[0] Access millisecond:0", "Avg Access time: 1  <millisecond : 0.000000 >",
-                   "Read mode Pass.", "Close Drive success."}));
+  // The milliseconds are the machine's own; only the lines' form is fixed.
+  Lines lines = LinesOf(r.out);
+  ASSERT_EQ(lines.size(), 7u) << r.out;
+  EXPECT_EQ(lines[3].rfind("[0] Access millisecond:", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4].rfind("Avg Access time: 1  <millisecond : ", 0), 0u) << lines[4];
+  lines.erase(lines.begin() + 3, lines.begin() + 5);
+  EXPECT_EQ(
+      lines,
+      (Lines{"sim:sim0 :: Open Drive success.", (dir / "R_LBA_0x1000_Len_0x10200.bin").string(),
+             (dir / "R_Data.bin").string(), "Read mode Pass.", "Close Drive success."}));
   EXPECT_EQ(fs::file_size(dir / "R_Data.bin"), 129u * 512);
   EXPECT_TRUE(r.err.empty()) << r.err;
 
@@ -45,8 +50,10 @@ TEST_F(ConsoleCli, ReadPrintsTheConsoleLinesAndWritesItsDumps) {
   EXPECT_EQ(j["lba"], 16);
   EXPECT_EQ(j["count"], 2);
   EXPECT_EQ(j["result"], "pass");
-  EXPECT_EQ(j["passMilliseconds"].size(), 3u);
-  EXPECT_EQ(j["average"], 0.0);
+  ASSERT_EQ(j["passMilliseconds"].size(), 3u);
+  double sum = 0;
+  for (const auto& ms : j["passMilliseconds"]) sum += ms.get<double>();
+  EXPECT_NEAR(j["average"].get<double>(), sum / 3, 1e-3);
   EXPECT_TRUE(j["files"].empty());
   EXPECT_EQ(j["log"].back(), "Close Drive success.");
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -189,6 +190,29 @@ TEST_F(ConsoleWorker, AMissingCopyListEndsTheJobAndLeavesTheConsoleAbleToDisconn
   EXPECT_TRUE(sim.Commands().empty());
   ASSERT_TRUE(Until([&] { return console->Flags().consoleWorkerIdle.load(); }));
   EXPECT_EQ(console->Disconnect(), DisconnectResult::kDisconnected);
+}
+
+TEST_F(ConsoleWorker, AJobUsesTheBufferThereIsWhenItRuns) {
+  sim.AddReader(*platform::sim::FindSimProfile("brevan"));
+  ASSERT_TRUE(ConnectTo("sim0"));
+  ASSERT_TRUE(Job(kReadCapacity));
+  // Execute sets up 1024 bytes for the read; a file is loaded before the worker takes the job,
+  // which replaces them with 512.
+  settings.commandIndex = kRead;
+  settings.data = DataChoice::kIn;
+  settings.sectorLength = 2;
+  ASSERT_TRUE(console->Execute(settings));
+  std::ofstream("half.bin", std::ios::binary) << std::string(512, 'h');
+  ConsoleSettings fileSettings;
+  console->LoadFile(fileSettings, "half.bin");
+  const int before = changes;
+  ASSERT_TRUE(Until([&] { return changes > before; }));
+  const Lines lines = memo.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "A transfer of 1024 bytes is longer than the data buffer of 512 bytes; nothing was "
+            "sent.");
+  EXPECT_EQ(lines.back(), "Read mode Fail.");
 }
 
 TEST_F(ConsoleWorker, ConnectNeedsAScannedDeviceAndATextThatNamesADrive) {
