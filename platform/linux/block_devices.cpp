@@ -13,14 +13,19 @@ bool IsPlainDiskName(const std::string& name) {
   });
 }
 
+bool IsScsiDisk(const std::string& name, const std::string& sysRoot) {
+  std::error_code ec;
+  return name.rfind("sd", 0) == 0 && IsPlainDiskName(name) &&
+         std::filesystem::exists(std::filesystem::path(sysRoot) / "block" / name / "device", ec);
+}
+
 std::vector<BlockDisk> ListScsiDisks(const std::string& sysRoot) {
   namespace fs = std::filesystem;
   std::vector<BlockDisk> disks;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(fs::path(sysRoot) / "block", ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("sd", 0) != 0 || !IsPlainDiskName(name)) continue;
-    if (!fs::exists(entry.path() / "device", ec)) continue;
+    if (!IsScsiDisk(name, sysRoot)) continue;
     BlockDisk disk{name, false};
     std::ifstream removable(entry.path() / "removable");
     std::string flag;

@@ -12,6 +12,10 @@ struct BlockDisk {
   bool removable = false;
 };
 
+// Whether <sysRoot>/block/<name> is a SCSI disk (what SG_IO speaks to): an "sd" name that is
+// plain and has a device behind it. Loop, zram, virtio and NVMe disks are not.
+bool IsScsiDisk(const std::string& name, const std::string& sysRoot = "/sys");
+
 // SCSI disks under <sysRoot>/block in kernel order (sda ... sdz, sdaa ...).
 std::vector<BlockDisk> ListScsiDisks(const std::string& sysRoot = "/sys");
 

@@ -45,10 +45,10 @@ std::vector<std::string> LinuxBackend::ListRemovableDrives() {
   return names;
 }
 
+// Only SCSI disks: a command block sent to a loop, zram or virtio disk means nothing, and opening
+// a system disk of another kind read-write for it would be a risk for nothing.
 bool LinuxBackend::HasDrive(const std::string& name) const {
-  if (!IsPlainDiskName(name)) return false;
-  struct stat st {};
-  return ::stat((sysRoot_ + "/block/" + name).c_str(), &st) == 0;
+  return IsScsiDisk(name, sysRoot_);
 }
 
 std::string LinuxBackend::DrivePath(const std::string& name) const {

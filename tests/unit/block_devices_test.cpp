@@ -31,9 +31,16 @@ TEST_F(FakeSysfs, ScsiDisksInKernelOrderWithTheirRemovableFlag) {
   const char* physical[] = {"/dev/sda", "/dev/sdb", "/dev/sdc", "/dev/sdz", "/dev/sdaa"};
   for (unsigned n = 0; n < 5; ++n) EXPECT_EQ(backend.PhysicalDrivePath(n), physical[n]) << n;
   EXPECT_NE(backend.PhysicalDrivePath(5).rfind("/dev/sd", 0), 0u);
+  // Device commands take SCSI disks only, removable or not (the data guard decides on writes).
   EXPECT_TRUE(backend.HasDrive("sdz"));
-  EXPECT_FALSE(backend.HasDrive("sdq"));
-  EXPECT_FALSE(backend.HasDrive("../sda"));
+  EXPECT_TRUE(backend.HasDrive("sdb"));
+  for (const char* other : {"sdq", "../sda", "loop0", "nvme0n1", "sd", "SDB"}) {
+    EXPECT_FALSE(backend.HasDrive(other)) << other;
+  }
+  Disk("zram0", "0");
+  Disk("vda", "0");
+  EXPECT_FALSE(backend.HasDrive("zram0"));
+  EXPECT_FALSE(backend.HasDrive("vda"));
 }
 
 TEST_F(FakeSysfs, MissingSysfsListsNothing) {
