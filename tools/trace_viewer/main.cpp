@@ -39,7 +39,18 @@ void PrintLine(const char* text, std::size_t length) {
 
 }  // namespace
 
-int main() {
+constexpr char kUsage[] =
+    "usage: brevan-trace-viewer\n"
+    "Prints every trace line of brevan-inside and brevan-inside-cli with a timestamp, until\n"
+    "SIGINT or SIGTERM. Control characters are shown as \\xNN.\n";
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string arg = argv[1];
+    const bool help = argc == 2 && (arg == "--help" || arg == "-h");
+    std::fputs(kUsage, help ? stdout : stderr);
+    return help ? 0 : 2;
+  }
   const std::string path = brevan::platform::linux_os::TraceSocketPath();
   if (path.empty()) {
     std::fprintf(stderr,
