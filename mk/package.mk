@@ -1,6 +1,6 @@
 # Debian packages (CPack) and the tools that check them and the install metadata (getcap for
 # the capability the postinst gives the query helper).
-EXTRA_PKGS += dpkg-dev lintian fakeroot scdoc man-db libcap2-bin
+EXTRA_PKGS += dpkg-dev lintian fakeroot scdoc man-db bash-completion libcap2-bin
 
 .PHONY: package
 package: build
