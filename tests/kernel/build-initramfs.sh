@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the base initramfs of the real-kernel tests and keeps it in a cache folder:
-# busybox, the kernel modules of the USB storage path (plus scsi_debug for fault injection),
+# busybox, the kernel modules of the USB storage path (plus scsi_debug for fault injection and
+# ext4 for a file system mounted from a test disk),
 # the guest init and helper library, and optionally the headless front end with exactly the
 # shared libraries it links, the reader query helper when it sits beside it, and setcap to give
 # that helper its capability. The cache key is a hash over every input, so a changed module,
@@ -47,7 +48,7 @@ moddir=/lib/modules/$kver
 [ -f "$moddir/modules.dep" ] || { echo "build-initramfs: no modules for kernel $kver in $moddir" >&2; exit 2; }
 
 # The modules the guest needs, in load order, dependencies first.
-wanted="xhci_pci usb_storage sd_mod scsi_debug"
+wanted="xhci_pci usb_storage sd_mod scsi_debug ext4"
 modlist=$(mktemp)
 libs=$(mktemp)
 trap 'rm -f "$modlist" "$libs"' EXIT
