@@ -58,6 +58,16 @@ bool SimBackend::Unplug(const std::string& drive) {
   return true;
 }
 
+bool SimBackend::Plug(const std::string& drive) {
+  std::lock_guard lock(mutex_);
+  Slot* slot = FindSlot(drive);
+  if (!slot || (!slot->unplugged && !slot->reader->Vanished())) return false;
+  slot->unplugged = false;
+  ++slot->plugs;
+  slot->reader->Reattach();
+  return true;
+}
+
 bool SimBackend::InsertCard(const std::string& drive, const SimProfile& cardProfile) {
   return WithReader(drive, [&](SimReader& r) { r.InsertCard(cardProfile); });
 }
@@ -144,7 +154,7 @@ DriveHandle SimBackend::Open(const std::string& path) {
   }
   const DriveHandle handle = nextHandle_;
   nextHandle_ += 4;
-  handles_[handle] = slot->name;
+  handles_[handle] = OpenHandle{slot->name, slot->plugs};
   return handle;
 }
 
@@ -170,7 +180,7 @@ ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
     return out;
   }
   SimCommand record;
-  record.drive = it->second;
+  record.drive = it->second.drive;
   record.cdb = request.cdb;
   record.cdbLength = request.cdbLength;
   record.direction = request.direction;
@@ -179,7 +189,14 @@ ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
   record.style = request.style;
   record.timeMs = clock_();
   commands_.push_back(record);
-  return FindSlot(it->second)->reader->Execute(request);
+  Slot* slot = FindSlot(it->second.drive);
+  if (it->second.plug != slot->plugs) {
+    // Opened before the reader went away and came back: that device is gone.
+    ScsiOutcome out;
+    out.error = SystemError{ENODEV, std::strerror(ENODEV), ErrorKind::kNotConnected};
+    return out;
+  }
+  return slot->reader->Execute(request);
 }
 
 SystemError SimBackend::LastError() const {

@@ -7,15 +7,17 @@ namespace {
 
 TEST(ParseSimScenario, StepsInTimeOrder) {
   std::string error;
-  auto s = ParseSimScenario(" 12 remove ; 2 insert brevan;14.5 insert qj; 20 unplug;", &error);
+  auto s =
+      ParseSimScenario(" 12 remove ; 2 insert brevan;14.5 insert qj; 20 unplug;21 plug", &error);
   ASSERT_TRUE(s) << error;
-  ASSERT_EQ(s->steps.size(), 4u);
+  ASSERT_EQ(s->steps.size(), 5u);
   EXPECT_EQ(s->steps[0].atMs, 2000u);
   EXPECT_EQ(s->steps[0].action, SimAction::kInsert);
   EXPECT_EQ(s->steps[0].profile, "brevan");
   EXPECT_EQ(s->steps[1].action, SimAction::kRemove);
   EXPECT_EQ(s->steps[2].atMs, 14500u);
   EXPECT_EQ(s->steps[3].action, SimAction::kUnplug);
+  EXPECT_EQ(s->steps[4].action, SimAction::kPlug);
 }
 
 TEST(ParseSimScenario, MistakesAreNamed) {
@@ -30,7 +32,8 @@ TEST(ParseSimScenario, MistakesAreNamed) {
       {"2 insert nosuch", "profile"},
       {"2 insert empty", "no card"},
       {"2 remove brevan", "no argument"},
-      {"2 eject", "insert, remove or unplug"},
+      {"2 eject", "insert, remove, unplug or plug"},
+      {"2 plug sim0", "no argument"},
       {"2 insert brevan now", "unexpected"},
   };
   for (const auto& c : cases) {
@@ -53,6 +56,8 @@ TEST(ApplySimStep, EachStepSendsTheEventTheSystemWould) {
   EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kRemove, ""}).eventCode, kDeviceRemoveComplete);
   EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kUnplug, ""}).eventCode, kDeviceRemoveComplete);
   EXPECT_TRUE(sim.ListRemovableDrives().empty());
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kPlug, ""}).eventCode, kDeviceArrival);
+  EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{drive});
 }
 
 }  // namespace
