@@ -157,6 +157,7 @@ void SgOutcomeSeeds() {
       {"check-condition", 0, 0, 2, 0, 0x08, 18, 0, 8},
       {"host-timeout", 0, 0, 0, 0x03, 0, 0, 0, 4096},
       {"gone", -1, 19 /* ENODEV */, 0, 0, 0, 0, 0, 36},
+      {"length-above-int-max", 0, 0, 0, 0, 0, 0, 1, 0x80000000},
   };
   for (const Case& c : cases) {
     Bytes b;
