@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/printable_text.h"
+
 namespace brevan::platform::sim {
 namespace {
 
@@ -12,7 +14,8 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
   std::string time, action, profile, extra;
   in >> time >> action >> profile >> extra;
   auto fail = [&](const std::string& why) -> std::optional<SimStep> {
-    if (error) *error = "in \"" + text + "\": " + why;
+    // Quoted printable: the message stays one line of text whatever was typed.
+    if (error) *error = "in \"" + PrintableText(text) + "\": " + why;
     return std::nullopt;
   };
   double seconds = -1;
@@ -41,7 +44,7 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
   } else {
     return fail("the action must be insert, remove, unplug or plug");
   }
-  if (!extra.empty()) return fail("unexpected \"" + extra + "\"");
+  if (!extra.empty()) return fail("unexpected \"" + PrintableText(extra) + "\"");
   return step;
 }
 

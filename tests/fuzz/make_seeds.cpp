@@ -72,6 +72,7 @@ void ScenarioSeeds() {
   Seed("sim_scenario", "unplug", std::string("0.5 insert second-try;3 unplug"));
   Seed("sim_scenario", "no-card-profile", std::string("2 insert empty"));
   Seed("sim_scenario", "bad-time", std::string("soon remove"));
+  Seed("sim_scenario", "control-bytes", std::string("2 insert br\x1b[2Jevan\n; 3 remove"));
 }
 
 // A program file: some code, then the blocks as the packer appends them.

@@ -43,6 +43,20 @@ TEST(ParseSimScenario, MistakesAreNamed) {
   }
 }
 
+TEST(ParseSimScenario, AMistakeIsOneLineOfPrintableText) {
+  using namespace std::string_literals;
+  for (const std::string& script : {"2 insert br\x1b[2Jevan"s, "2 insert\nbrevan now"s,
+                                    "2 insert brevan \x7f"s, "0.5 insert br\0\0evan"s}) {
+    std::string error;
+    EXPECT_FALSE(ParseSimScenario(script, &error));
+    ASSERT_FALSE(error.empty());
+    for (const char c : error) {
+      EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int{c} << " in: " << error;
+    }
+    EXPECT_NE(error.find("\\x"), std::string::npos) << error;
+  }
+}
+
 TEST(ApplySimStep, EachStepSendsTheEventTheSystemWould) {
   SimBackend sim;
   const std::string drive = sim.AddReader(*FindSimProfile("empty"));
