@@ -1,57 +1,20 @@
 // The headless front end as a user runs it: arguments in, JSON and exit status out.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/cli_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exit = -1;
-  std::string out;
-  std::string err;
-  nlohmann::json Json() const { return nlohmann::json::parse(out); }
-};
-
-class Cli : public ::testing::Test {
- protected:
-  Cli() {
-    std::string pattern = (fs::temp_directory_path() / "brevan-cli-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-  }
-  ~Cli() override { fs::remove_all(dir); }
-
-  // Runs the program in the private folder (the tag dump lands there). `wrapper` goes before the
-  // program, e.g. a time limit for a run that must not hang.
-  Outcome Exec(const std::string& args, const std::string& wrapper = "") {
-    const fs::path errFile = dir / "stderr.txt";
-    const std::string command = "cd '" + dir.string() + "' && " + wrapper +
-                                " '" BREVAN_CLI_PATH "' " + args + " 2>'" + errFile.string() + "'";
-    Outcome run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile);
-    std::stringstream ss;
-    ss << err.rdbuf();
-    run.err = ss.str();
-    return run;
-  }
-
-  fs::path dir;
-};
+using Outcome = brevan::testing::CliOutcome;
+class Cli : public brevan::testing::CliFixture {};
 
 TEST_F(Cli, DeviceCommandsOnTheSimulator) {
   Outcome r = Exec("--sim brevan --json list");
