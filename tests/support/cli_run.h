@@ -22,6 +22,16 @@ struct CliOutcome {
   nlohmann::json Json() const { return nlohmann::json::parse(out); }
 };
 
+// A time limit around a run that must not hang: `timeout` ends it with status 124.
+inline const std::string kCliTimeLimit = "timeout 60";
+inline constexpr int kCliTimedOut = 124;
+
+// Ended by itself: neither killed by a signal nor by the time limit.
+inline void ExpectEndedByItself(const CliOutcome& r) {
+  EXPECT_NE(r.exit, kCliTimedOut) << "hung";
+  EXPECT_TRUE(r.exit >= 0 && r.exit < 128) << "ended by a signal: " << r.exit;
+}
+
 class CliFixture : public ::testing::Test {
  protected:
   CliFixture() {

@@ -1,7 +1,6 @@
 // The headless front end with a fault in the simulated reader at each command of an
 // identification, of the inside-tag sequence and of a sector read: every run ends by itself
-// with an answer that fits its exit status, and a detection cycle recovers once the device is
-// back.
+// with an answer that fits its exit status. (The watch cycle's recovery is in cli_watch_test.)
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,20 +15,13 @@ namespace {
 
 using brevan::testing::CliOutcome;
 
-// A run that hangs is ended after this many seconds, and then fails.
-const std::string kTimeLimit = "timeout 60";
-constexpr int kTimedOut = 124;
+using brevan::testing::ExpectEndedByItself;
+const std::string& kTimeLimit = brevan::testing::kCliTimeLimit;
 
 // Commands of a clean run on the "brevan" card: `detect` sends READ CAPACITY, the vendor query
 // and eight reads; `tag` READ CAPACITY and the eight reads.
 constexpr int kDetectCommands = 10;
 constexpr int kTagCommands = 9;
-
-// Ended by itself, neither killed by a signal nor by the time limit.
-void ExpectEndedByItself(const CliOutcome& r) {
-  EXPECT_NE(r.exit, kTimedOut) << "hung";
-  EXPECT_TRUE(r.exit >= 0 && r.exit < 128) << "ended by a signal: " << r.exit;
-}
 
 // One JSON answer whose verdict goes with the exit status, and a reason.
 void ExpectSoundVerdict(const CliOutcome& r) {
@@ -155,54 +147,5 @@ TEST_F(FaultedCli, BadFaultsAreAUsageErrorOfOneLine) {
     EXPECT_NE(r.err.find("--sim-fault"), std::string::npos) << args << "\n" << r.err;
   }
 }
-
-// The detection cycle with a fault, and the device coming back after it (the card taken out and
-// put in again, or the reader plugged back in): the window ends with the card's verdict.
-struct Recovery {
-  const char* fault;
-  const char* script;
-  std::vector<std::string> verdicts;
-};
-
-// Names the case in test listings.
-void PrintTo(const Recovery& c, std::ostream* out) {
-  *out << c.fault << " with \"" << c.script << "\"";
-}
-
-class FaultedWatch : public brevan::testing::CliFixture,
-                     public ::testing::WithParamInterface<Recovery> {};
-
-TEST_P(FaultedWatch, TheNextCycleRecoversOnceTheDeviceIsBack) {
-  const Recovery& c = GetParam();
-  const CliOutcome r = Exec(std::string("--sim brevan --sim-fault ") + c.fault +
-                                " --sim-script \"" + c.script + "\" --json watch --for 18",
-                            kTimeLimit);
-  ExpectEndedByItself(r);
-  EXPECT_EQ(r.exit, 0) << r.err;
-  std::vector<std::string> verdicts;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    verdicts.push_back(nlohmann::json::parse(line)["verdict"]);
-  }
-  EXPECT_EQ(verdicts, c.verdicts) << r.out;
-}
-
-const std::vector<std::string> kHiddenThenFound = {"running", "hidden", "running", "Brevan"};
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, FaultedWatch,
-    ::testing::Values(
-        // The identification's READ CAPACITY is struck: the window hides as for no card.
-        Recovery{"fail@2", "4 remove; 5 insert brevan", kHiddenThenFound},
-        Recovery{"timeout@2", "4 remove; 5 insert brevan", kHiddenThenFound},
-        // The identification cannot open the drive: the window stays as it was.
-        Recovery{"open@2", "4 remove; 5 insert brevan", kHiddenThenFound},
-        // The reader goes away at the first knock read and is plugged back in later.
-        Recovery{"vanish@5", "6 plug", {"running", "not Brevan", "hidden", "running", "Brevan"}}),
-    [](const ::testing::TestParamInfo<Recovery>& info) {
-      std::string name = info.param.fault;
-      name.replace(name.find('@'), 1, "At");
-      return name;
-    });
 
 }  // namespace
