@@ -35,7 +35,9 @@ TEST(QtMainLoopTest, RunAndWaitRunsOnTheMainThreadAndReturnsOnceClosed) {
   QObject context;
   gui::QtMainLoop loop(&context);
   std::thread::id ranOn;
-  bool waited = false;
+  // Set by the worker while the main thread polls it: an atomic, or the poll is a data race
+  // (and a compiler may read the flag once and loop for ever).
+  std::atomic<bool> waited{false};
   std::thread worker([&] {
     loop.RunAndWait([&] { ranOn = std::this_thread::get_id(); });
     waited = true;
