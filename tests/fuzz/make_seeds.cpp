@@ -69,7 +69,8 @@ void ScenarioSeeds() {
   Seed("sim_scenario", "demo",
        std::string("1.5 insert brevan; 9.5 remove; 11.5 insert qj; 19.5 remove; "
                    "21.5 insert plain; 31.5 remove"));
-  Seed("sim_scenario", "unplug", std::string("0.5 insert second-try;3 unplug"));
+  Seed("sim_scenario", "unplug-plug", std::string("0.5 insert second-try;3 unplug;5 plug"));
+  Seed("sim_scenario", "out-of-order", std::string(" 12 remove ; 2 insert brevan;14.5 insert qj"));
   Seed("sim_scenario", "no-card-profile", std::string("2 insert empty"));
   Seed("sim_scenario", "bad-time", std::string("soon remove"));
   Seed("sim_scenario", "control-bytes", std::string("2 insert br\x1b[2Jevan\n; 3 remove"));
@@ -137,6 +138,7 @@ void UeventSeeds() {
   };
   Seed("uevent", "add-removable-disk", uevent(0b101, "add", "disk", "sdb"));
   Seed("uevent", "add-partition", uevent(0b101, "add", "partition", "sdb"));
+  Seed("uevent", "add-fixed-disk", uevent(0b100, "add", "disk", "sda"));
   Seed("uevent", "card-inserted", uevent(0b111, "change", "disk", "sdc"));
   Seed("uevent", "card-removed", uevent(0b011, "change", "disk", "sdc"));
   Seed("uevent", "remove", uevent(0, "remove", "disk", "sdb"));
