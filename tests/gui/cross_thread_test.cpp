@@ -16,11 +16,7 @@
 namespace brevan::testing {
 namespace {
 
-class CrossThreadTest : public GuiFixture {
- protected:
-  void SetUp() override { CreateWindows(); }
-  Ui::TnyxMainForm& ui() { return form->ui(); }
-};
+class CrossThreadTest : public MainWindowFixture {};
 
 TEST_F(CrossThreadTest, MemoLinesFromAnotherThreadArriveOnTheMainThread) {
   std::thread worker([this] { form->Detection().memo1->AppendLine("from the worker"); });

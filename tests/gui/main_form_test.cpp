@@ -18,11 +18,7 @@
 namespace brevan::testing {
 namespace {
 
-class MainFormTest : public GuiFixture {
- protected:
-  void SetUp() override { CreateWindows(); }
-  Ui::TnyxMainForm& ui() { return form->ui(); }
-};
+class MainFormTest : public MainWindowFixture {};
 
 TEST_F(MainFormTest, StartUpLeavesTheDesignedHiddenWindow) {
   EXPECT_FALSE(form->isVisible());
