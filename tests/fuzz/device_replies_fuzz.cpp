@@ -12,6 +12,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/quiet_trace.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/virtual_loop.h"
 

@@ -19,6 +19,7 @@
 #include "shell/plain_files.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/quiet_trace.h"
 
 using namespace brevan::shell;
 namespace fs = std::filesystem;
