@@ -36,6 +36,7 @@ class FuzzInput {
   }
   // The text up to the next zero byte (which is consumed) or the end.
   std::string Text() {
+    if (rest_.empty()) return {};  // no bytes, and maybe no pointer to hand to strnlen
     const auto* begin = reinterpret_cast<const char*>(rest_.data());
     const std::size_t n = strnlen(begin, rest_.size());
     std::string text(begin, n);
