@@ -3,6 +3,7 @@
 
 BUILD_DIR ?= build
 SAN_DIR   ?= build-san
+TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc)
 
 # Build and unit-test needs.
@@ -15,7 +16,7 @@ EXTRA_PKGS :=
 
 CLI := $(BUILD_DIR)/bin/brevan-inside-cli
 
-.PHONY: all deps configure build check-layout test sanitize run clean
+.PHONY: all deps configure build check-layout test sanitize tsan run clean
 
 all: build
 
@@ -45,10 +46,20 @@ sanitize: deps
 	cmake --build $(SAN_DIR) -j $(JOBS)
 	ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS) -LE kernel
 
+# The tests labelled "threads" again under ThreadSanitizer: the control service thread with the
+# headless loop and with the Qt loop, and the watch command's real cycle. Only their programs
+# are built.
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREVAN_TSAN=ON \
+	  -DBREVAN_BENCH=OFF -DBREVAN_WERROR=ON $(CMAKE_ARGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target threaded_tests
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" \
+	  ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) -L threads
+
 # The main job end to end on the simulated reader: a Brevan card, a QJ card and a plain card
 # are inserted and removed in turn; every change of the verdict window is printed.
 run: build
 	$(CLI) --sim demo watch --for 34
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -20,7 +20,7 @@ inline constexpr int kExitRefused = 6;
 struct CliContext {
   bool json = false;
   bool trace = false;
-  shell::DeviceOptions deviceOptions;  // --sim and --sim-script
+  shell::DeviceOptions deviceOptions;  // --sim, --sim-script and --sim-fault
   std::unique_ptr<shell::DeviceSetup> devices;
   platform::Backend& Backend() { return devices->Backend(); }
   std::string drive;  // the command's DRIVE argument

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
                  "use the simulated reader with this profile, or \"demo\"");
   app.add_option("--sim-script", ctx.deviceOptions.simScript,
                  "cards coming and going in the simulated reader: \"2 insert brevan; 12 remove\"");
+  app.add_option("--sim-fault", ctx.deviceOptions.simFault, brevan::shell::kSimFaultHelp);
   app.add_flag("--trace", ctx.trace, "print trace lines on standard error");
   app.add_flag("--json", ctx.json, "print one JSON object per answer");
   // Commands run only after the backend is chosen.

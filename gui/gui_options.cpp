@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "shell/device_setup.h"
+
 namespace brevan::gui {
 
 std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode) {
@@ -14,6 +16,7 @@ std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode) 
                  "use the simulated reader with this profile (or \"demo\")");
   app.add_option("--sim-script", options.simScript,
                  "cards inserted and removed over time in the simulated reader");
+  app.add_option("--sim-fault", options.simFault, brevan::shell::kSimFaultHelp);
   app.add_flag("--trace", options.trace, "print trace lines on standard error");
   app.add_flag("--engineering", options.engineering,
                "show the main window with its tabs, for a technician");

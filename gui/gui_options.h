@@ -9,6 +9,7 @@ namespace brevan::gui {
 struct GuiOptions {
   std::string simProfile;    // --sim PROFILE (or "demo")
   std::string simScript;     // --sim-script "2 insert brevan; 12 remove"
+  std::string simFault;      // --sim-fault KIND@N
   bool trace = false;        // --trace: trace lines on standard error too
   bool engineering = false;  // --engineering: show the main window and its tabs
 };

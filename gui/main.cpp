@@ -7,14 +7,14 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/process.h"
-#include "shell/device_setup.h"
+#include "gui/bv_link_form.h"
 #include "gui/gui_options.h"
+#include "gui/info_form.h"
 #include "gui/main_form.h"
 #include "gui/quit_on_signal.h"
-#include "gui/bv_link_form.h"
-#include "gui/info_form.h"
+#include "platform/process.h"
 #include "platform/trace.h"
+#include "shell/device_setup.h"
 
 using namespace brevan;
 
@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
   platform::SetTraceEcho(options->trace);
 
   std::string error;
-  auto devices = shell::DeviceSetup::Create({options->simProfile, options->simScript}, &error);
+  auto devices = shell::DeviceSetup::Create(
+      {options->simProfile, options->simScript, options->simFault}, &error);
   if (!devices) {
     std::cerr << "brevan-inside: " << error << "\n";
     return 2;

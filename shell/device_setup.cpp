@@ -2,6 +2,7 @@
 
 #include "platform/linux/linux_backend.h"
 #include "platform/linux/udev_event_source.h"
+#include "platform/sim/sim_fault_option.h"
 #include "platform/sim/sim_profile.h"
 
 namespace brevan::shell {
@@ -9,8 +10,22 @@ namespace brevan::shell {
 std::unique_ptr<DeviceSetup> DeviceSetup::Create(const DeviceOptions& options, std::string* error) {
   auto setup = std::unique_ptr<DeviceSetup>(new DeviceSetup());
   if (options.simProfile.empty() && options.simScript.empty()) {
+    if (!options.simFault.empty()) {
+      if (error)
+        *error = "--sim-fault works on the simulated reader only (give --sim or --sim-script)";
+      return nullptr;
+    }
     setup->backend_ = std::make_unique<platform::linux_os::LinuxBackend>();
     return setup;
+  }
+  std::optional<platform::sim::SimFaultOption> fault;
+  if (!options.simFault.empty()) {
+    std::string why;
+    fault = platform::sim::ParseSimFaultOption(options.simFault, &why);
+    if (!fault) {
+      if (error) *error = "--sim-fault: " + why;
+      return nullptr;
+    }
   }
   // The demo and scripts start from a reader without a card.
   std::string profileName = options.simProfile.empty() ? "empty" : options.simProfile;
@@ -39,6 +54,7 @@ std::unique_ptr<DeviceSetup> DeviceSetup::Create(const DeviceOptions& options, s
   }
   auto sim = std::make_unique<platform::sim::SimBackend>();
   setup->simDrive_ = sim->AddReader(*profile);
+  if (fault) platform::sim::ApplySimFaultOption(*sim, setup->simDrive_, *fault);
   setup->sim_ = sim.get();
   setup->backend_ = std::move(sim);
   return setup;

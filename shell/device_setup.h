@@ -16,9 +16,15 @@
 
 namespace brevan::shell {
 
+// The front ends' help line for --sim-fault.
+inline constexpr char kSimFaultHelp[] =
+    "a fault in the simulated reader, KIND@N: fail, timeout or vanish at its N-th command, "
+    "or open to refuse the N-th opening of the drive";
+
 struct DeviceOptions {
   std::string simProfile;  // a profile name, or "demo"; empty: real drives
   std::string simScript;   // a scenario script for the simulated reader
+  std::string simFault;    // KIND@N for the simulated reader (see sim_fault_option.h)
 };
 
 // How a front end's main loop delivers events: it watches descriptors and runs timers.
@@ -30,7 +36,8 @@ struct EventHooks {
 
 class DeviceSetup {
  public:
-  // Null, with the reason in `error`, for an unknown profile or a script that does not parse.
+  // Null, with the reason in `error`, for an unknown profile, a script or a fault that does not
+  // parse, or a fault without the simulated reader.
   static std::unique_ptr<DeviceSetup> Create(const DeviceOptions& options, std::string* error);
 
   platform::Backend& Backend() { return *backend_; }

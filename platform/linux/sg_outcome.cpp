@@ -68,8 +68,10 @@ ScsiOutcome TranslateSgResult(const SgResult& r) {
   out.scsiStatus = r.status;
   out.senseLength =
       static_cast<std::uint8_t>(r.senseWritten < kSenseAreaSize ? r.senseWritten : kSenseAreaSize);
-  const int moved = static_cast<int>(r.requested) - (r.residual > 0 ? r.residual : 0);
-  out.bytesTransferred = static_cast<std::uint32_t>(moved > 0 ? moved : 0);
+  // What was asked for, less what the driver left over. Counted unsigned: a length above
+  // INT_MAX is no negative number, and a residual above the length moves nothing.
+  const std::uint32_t left = r.residual > 0 ? static_cast<std::uint32_t>(r.residual) : 0;
+  out.bytesTransferred = left < r.requested ? r.requested - left : 0;
   return out;
 }
 

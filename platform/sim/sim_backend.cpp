@@ -60,6 +60,16 @@ bool SimBackend::Unplug(const std::string& drive) {
   return true;
 }
 
+bool SimBackend::Plug(const std::string& drive) {
+  std::lock_guard lock(mutex_);
+  Slot* slot = FindSlot(drive);
+  if (!slot || (!slot->unplugged && !slot->reader->Vanished())) return false;
+  slot->unplugged = false;
+  ++slot->plugs;
+  slot->reader->Reattach();
+  return true;
+}
+
 bool SimBackend::InsertCard(const std::string& drive, const SimProfile& cardProfile) {
   return WithReader(drive, [&](SimReader& r) { r.InsertCard(cardProfile); });
 }
@@ -161,7 +171,7 @@ DriveHandle SimBackend::Open(const std::string& path) {
   }
   const DriveHandle handle = nextHandle_;
   nextHandle_ += 4;
-  handles_[handle] = slot->name;
+  handles_[handle] = OpenHandle{slot->name, slot->plugs};
   return handle;
 }
 
@@ -179,7 +189,7 @@ void SimBackend::Dismount(DriveHandle handle) {
     std::lock_guard lock(mutex_);
     auto it = handles_.find(handle);
     // Every open asks, once a second while a card is watched: say it once per drive.
-    if (it == handles_.end() || !dismountTraced_.insert(it->second).second) return;
+    if (it == handles_.end() || !dismountTraced_.insert(it->second.drive).second) return;
   }
   SendTrace("Dismount skipped: the simulated card has no file system to take off");
 }
@@ -193,7 +203,7 @@ ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
     return out;
   }
   SimCommand record;
-  record.drive = it->second;
+  record.drive = it->second.drive;
   record.cdb = request.cdb;
   record.cdbLength = request.cdbLength;
   record.direction = request.direction;
@@ -202,14 +212,21 @@ ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
   record.style = request.style;
   record.timeMs = clock_();
   commands_.push_back(record);
-  return FindSlot(it->second)->reader->Execute(request);
+  Slot* slot = FindSlot(it->second.drive);
+  if (it->second.plug != slot->plugs) {
+    // Opened before the reader went away and came back: that device is gone.
+    ScsiOutcome out;
+    out.error = SystemError{ENODEV, std::strerror(ENODEV), ErrorKind::kNotConnected};
+    return out;
+  }
+  return slot->reader->Execute(request);
 }
 
 bool SimBackend::DataWriteAllowed(DriveHandle handle, std::string* why) {
   std::lock_guard lock(mutex_);
   std::string refusal;
   auto it = handles_.find(handle);
-  const Slot* slot = it == handles_.end() ? nullptr : FindSlot(it->second);
+  const Slot* slot = it == handles_.end() ? nullptr : FindSlot(it->second.drive);
   if (!slot) {
     refusal = "the drive is not open";
   } else if (!slot->removable) {

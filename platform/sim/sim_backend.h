@@ -36,8 +36,11 @@ class SimBackend : public Backend {
 
   // Plugs in a reader set up by the profile; returns its drive name.
   std::string AddReader(const SimProfile& profile);
-  // Takes a reader away for good, as if unplugged: open handles fail as not connected.
+  // Takes a reader away, as if unplugged: open handles fail as not connected.
   bool Unplug(const std::string& drive);
+  // Plugs a reader that was unplugged or vanished back in, with the card it held. Handles opened
+  // before stay dead, as a re-enumerated device gets a new node. False when it is not gone.
+  bool Plug(const std::string& drive);
   bool InsertCard(const std::string& drive, const SimProfile& cardProfile);
   bool RemoveCard(const std::string& drive);
   bool SetFault(const std::string& drive, SimFault fault);
@@ -73,6 +76,7 @@ class SimBackend : public Backend {
     std::string name;
     std::unique_ptr<SimReader> reader;
     bool unplugged = false;
+    int plugs = 0;  // times plugged back in; a handle belongs to one of them
     int opens = 0;
     int failOpensFrom = 0;
     int failOpensCount = 0;
@@ -88,8 +92,12 @@ class SimBackend : public Backend {
   Clock clock_;
   mutable std::mutex mutex_;
   std::vector<Slot> slots_;
-  std::map<DriveHandle, std::string> handles_;  // open handle -> drive name
-  std::set<std::string> dismountTraced_;        // drives whose skipped dismount was traced
+  struct OpenHandle {
+    std::string drive;
+    int plug = 0;  // the slot's plugs when opened
+  };
+  std::map<DriveHandle, OpenHandle> handles_;
+  std::set<std::string> dismountTraced_;  // drives whose skipped dismount was traced
   DriveHandle nextHandle_ = 0x100;
   std::vector<SimCommand> commands_;
 };

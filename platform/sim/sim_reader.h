@@ -36,6 +36,8 @@ class SimReader {
   void SetFault(SimFault fault) { fault_ = fault; }
   // Unplugged: every later command fails as not connected.
   void Vanish() { vanished_ = true; }
+  // Plugged back in: answers again, with the card it held.
+  void Reattach() { vanished_ = false; }
   bool Vanished() const { return vanished_; }
 
  private:

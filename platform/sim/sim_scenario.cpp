@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/printable_text.h"
+
 namespace brevan::platform::sim {
 namespace {
 
@@ -12,7 +14,8 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
   std::string time, action, profile, extra;
   in >> time >> action >> profile >> extra;
   auto fail = [&](const std::string& why) -> std::optional<SimStep> {
-    if (error) *error = "in \"" + text + "\": " + why;
+    // Quoted printable: the message stays one line of text whatever was typed.
+    if (error) *error = "in \"" + PrintableText(text) + "\": " + why;
     return std::nullopt;
   };
   double seconds = -1;
@@ -33,13 +36,15 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
     if (!FindSimProfile(profile)->card) return fail("profile " + profile + " has no card");
     step.action = SimAction::kInsert;
     step.profile = profile;
-  } else if (action == "remove" || action == "unplug") {
+  } else if (action == "remove" || action == "unplug" || action == "plug") {
     if (!profile.empty()) return fail(action + " takes no argument");
-    step.action = action == "remove" ? SimAction::kRemove : SimAction::kUnplug;
+    step.action = action == "remove"   ? SimAction::kRemove
+                  : action == "unplug" ? SimAction::kUnplug
+                                       : SimAction::kPlug;
   } else {
-    return fail("the action must be insert, remove or unplug");
+    return fail("the action must be insert, remove, unplug or plug");
   }
-  if (!extra.empty()) return fail("unexpected \"" + extra + "\"");
+  if (!extra.empty()) return fail("unexpected \"" + PrintableText(extra) + "\"");
   return step;
 }
 
@@ -87,6 +92,10 @@ DeviceEvent ApplySimStep(SimBackend& sim, const std::string& drive, const SimSte
     case SimAction::kUnplug:
       sim.Unplug(drive);
       event.eventCode = kDeviceRemoveComplete;
+      break;
+    case SimAction::kPlug:
+      sim.Plug(drive);
+      event.eventCode = kDeviceArrival;
       break;
   }
   return event;

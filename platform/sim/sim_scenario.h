@@ -16,6 +16,7 @@ enum class SimAction {
   kInsert,  // a card of the profile goes into the reader
   kRemove,  // the card comes out
   kUnplug,  // the reader itself goes away
+  kPlug,    // the reader, unplugged or vanished, comes back with the card it held
 };
 
 struct SimStep {

@@ -12,12 +12,13 @@
 #include <memory>
 #include <string>
 
-#include "gui/main_form.h"
+#include "device/tag_dump.h"
 #include "gui/bv_link_form.h"
 #include "gui/info_form.h"
-#include "device/tag_dump.h"
+#include "gui/main_form.h"
 #include "platform/sim/sim_backend.h"
 #include "tests/support/virtual_loop.h"
+#include "ui_main_form.h"
 
 namespace brevan::testing {
 
@@ -86,6 +87,13 @@ class GuiFixture : public ::testing::Test {
   std::unique_ptr<gui::TnyxMainForm> form;
   std::unique_ptr<gui::TnyxInfoForm> info;
   std::unique_ptr<gui::TnyxFormBvLink> bvLink;
+};
+
+// The three windows made before each test, with the main window's controls at hand.
+class MainWindowFixture : public GuiFixture {
+ protected:
+  void SetUp() override { CreateWindows(); }
+  Ui::TnyxMainForm& ui() { return form->ui(); }
 };
 
 }  // namespace brevan::testing

@@ -6,7 +6,6 @@
 
 #include <QMenu>
 #include <QTest>
-#include <thread>
 
 #include "detection/detect_shared.h"
 #include "detection/drive_scan.h"
@@ -19,11 +18,7 @@
 namespace brevan::testing {
 namespace {
 
-class MainFormTest : public GuiFixture {
- protected:
-  void SetUp() override { CreateWindows(); }
-  Ui::TnyxMainForm& ui() { return form->ui(); }
-};
+class MainFormTest : public MainWindowFixture {};
 
 // Start-up shows nothing of the program; the timer it started puts the tray icon up and hides
 // the window on its third tick, about three seconds in.
@@ -171,14 +166,6 @@ TEST_F(MainFormTest, VolumeArrivalSendsTheCycleBackToScanningAfterThreePasses) {
   form->OnDeviceChange(arrival);
 }
 
-TEST_F(MainFormTest, MemoLinesFromAnotherThreadArriveOnTheMainThread) {
-  std::thread worker([this] { form->Detection().memo1->AppendLine("from the worker"); });
-  worker.join();
-  EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());  // queued, not written from the worker
-  QCoreApplication::processEvents();
-  EXPECT_EQ(ui().Memo1->toPlainText(), "from the worker");
-}
-
 TEST_F(MainFormTest, EngineeringViewShowsTheWindowAndEveryTab) {
   form->ShowEngineeringView();
   EXPECT_TRUE(form->isVisible());
@@ -189,49 +176,6 @@ TEST_F(MainFormTest, EngineeringViewShowsTheWindowAndEveryTab) {
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
   EXPECT_TRUE(form->Tray().Present());
   EXPECT_TRUE(form->isVisible());
-}
-
-// The main loop as the service thread uses it, with the Qt event loop really running.
-TEST(QtMainLoopTest, RunAndWaitRunsOnTheMainThreadAndReturnsOnceClosed) {
-  QObject context;
-  gui::QtMainLoop loop(&context);
-  std::thread::id ranOn;
-  bool waited = false;
-  std::thread worker([&] {
-    loop.RunAndWait([&] { ranOn = std::this_thread::get_id(); });
-    waited = true;
-  });
-  while (!waited) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  worker.join();
-  EXPECT_EQ(ranOn, std::this_thread::get_id());
-
-  // Closed: a waiting caller returns although the main thread never runs its task.
-  bool ran = false;
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    loop.RunAndWait([&] { ran = true; });
-  });
-  loop.Close();
-  late.join();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(ran);
-}
-
-class ServiceLifecycleTest : public GuiFixture {};
-
-// The service thread runs real one-second passes here; the close must stop and join it even
-// while it waits for a step on the main thread, and only then free the lock and the list.
-TEST_F(ServiceLifecycleTest, CloseStopsTheServiceThreadBeforeFreeingItsState) {
-  Add("brevan");
-  CreateWindows(/*startService=*/true);
-  ASSERT_TRUE(form->ServiceRunning());
-  // Let the cycle scan and identify (one-second passes; up to 15 s on a loaded machine).
-  for (int i = 0; i < 1500 && !bvLink->ui().nyxGbIsBv->isVisible(); ++i) QTest::qWait(10);
-  EXPECT_TRUE(bvLink->ui().nyxGbIsBv->isVisible());
-  form->close();
-  EXPECT_FALSE(form->ServiceRunning());
-  EXPECT_EQ(form->Shared(), nullptr);
-  EXPECT_EQ(form->DeviceList(), nullptr);
 }
 
 }  // namespace

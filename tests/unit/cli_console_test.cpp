@@ -6,14 +6,14 @@
 #include <sstream>
 
 #include "cli/sense_text.h"
-#include "tests/support/cli_runner.h"
+#include "tests/support/cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Outcome = brevan::testing::CliOutcome;
 using Lines = std::vector<std::string>;
-using ConsoleCli = brevan::testing::CliRunner;
+using ConsoleCli = brevan::testing::CliFixture;
 
 Lines LinesOf(const std::string& text) {
   Lines lines;

@@ -7,14 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "tests/support/cli_runner.h"
+#include "tests/support/cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using Outcome = brevan::testing::CliOutcome;
-using Cli = brevan::testing::CliRunner;
+class Cli : public brevan::testing::CliFixture {};
 
 TEST_F(Cli, DeviceCommandsOnTheSimulator) {
   Outcome r = Exec("--sim brevan --json list");
@@ -212,31 +212,6 @@ TEST_F(Cli, DetectGivesTheVerdictAsItsExitStatus) {
   EXPECT_EQ(r.Json()["capacityText"], "8.00 GB");
   EXPECT_EQ(Exec("--sim brevan detect sim3").exit, 2);
   EXPECT_EQ(Exec("--sim brevan --sim-script \"2 insert\" detect").exit, 2);
-}
-
-TEST_F(Cli, WatchPrintsEveryChangeOfTheVerdictWindow) {
-  Outcome r = Exec("--sim brevan --sim-script \"4 remove\" --json watch --for 5.5");
-  ASSERT_EQ(r.exit, 0) << r.err;
-  std::vector<std::string> verdicts;
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);) {
-    const auto j = nlohmann::json::parse(line);
-    EXPECT_EQ(j["drive"], "sim0");
-    EXPECT_FALSE(j["time"].get<std::string>().empty());
-    verdicts.push_back(j["verdict"]);
-  }
-  EXPECT_EQ(verdicts, (std::vector<std::string>{"running", "Brevan", "hidden"}));
-}
-
-TEST_F(Cli, WatchEndsCleanlyOnATerminationSignal) {
-  const std::string pid = "'" + (dir / "pid").string() + "'";
-  // The plain card's identification runs from about 2 s to 5.6 s; the signal comes in between.
-  Outcome r = Exec("--sim plain watch & echo $! > " + pid + "; sleep 3; kill -TERM $(cat " + pid +
-                   "); wait $(cat " + pid + ")");
-  EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_NE(r.out.find("running"), std::string::npos);
-  // Its pauses were cut short by the stop, so its verdict is not reported.
-  EXPECT_EQ(r.out.find("not Brevan"), std::string::npos) << r.out;
 }
 
 }  // namespace

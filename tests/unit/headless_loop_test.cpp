@@ -93,7 +93,7 @@ TEST(ControlServiceThread, StepsRunOnTheMainThreadAndShutdownJoins) {
   StringList deviceList;
   {
     detection::nyxThreadCtrlService service(true, host, shared, deviceList, loop,
-                                      std::make_unique<NoPause>());
+                                            std::make_unique<NoPause>());
     service.Resume();
     while (host.states.size() < 5) loop.ProcessEventsFor(10);
     service.Terminate();

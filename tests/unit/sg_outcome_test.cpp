@@ -58,6 +58,27 @@ TEST(TranslateSgResult, StatusSenseAndTransferredBytesPassThrough) {
   EXPECT_EQ(out.bytesTransferred, 4000u);
 }
 
+TEST(TranslateSgResult, TransferredBytesAreTheLengthLessTheResidualForAnyLength) {
+  struct Case {
+    std::uint32_t requested;
+    int residual;
+    std::uint32_t moved;
+  } cases[] = {
+      {4096, 0, 4096},
+      {4096, -8, 4096},  // an overrun moves no more than was asked for
+      {4096, 5000, 0},
+      {0x9C000000, 0, 0x9C000000},  // above INT_MAX: still a length, not a negative number
+      {0x80000000, 1, 0x7FFFFFFF},
+      {0xFFFFFFFF, 0x7FFFFFFF, 0x80000000},
+  };
+  for (const auto& c : cases) {
+    SgResult r;
+    r.requested = c.requested;
+    r.residual = c.residual;
+    EXPECT_EQ(TranslateSgResult(r).bytesTransferred, c.moved) << c.requested << " " << c.residual;
+  }
+}
+
 TEST(ErrnoError, PermissionFailuresSayWhatIsMissing) {
   for (int err : {EACCES, EPERM}) {
     EXPECT_NE(ErrnoError(err, true).text.find("group disk"), std::string::npos);

@@ -221,5 +221,40 @@ TEST(SimBackend, MountedAndFixedDisksRefuseDataAndFixedOnesAreNotListed) {
   EXPECT_FALSE(sim.SetMounted("sim9", true));
 }
 
+TEST(SimBackend, AReaderPluggedBackInAnswersOnNewHandlesOnly) {
+  SimBackend sim;
+  const std::string drive = sim.AddReader(*FindSimProfile("brevan"));
+  EXPECT_FALSE(sim.Plug(drive));  // still there: nothing to plug in
+  EXPECT_FALSE(sim.Plug("sim7"));
+  std::uint8_t data[8] = {};
+  ScsiRequest capacity = In({0x25}, data, 8);
+  for (const bool vanish : {false, true}) {
+    capacity.handle = sim.Open(sim.DrivePath(drive));
+    ASSERT_NE(capacity.handle, kInvalidHandle);
+    const DriveHandle before = capacity.handle;
+    if (vanish) {
+      // The next command the reader receives makes it vanish.
+      sim.WithReader(drive, [](SimReader& r) {
+        r.SetFault({SimFaultKind::kVanish, r.CommandCount() + 1});
+      });
+      EXPECT_EQ(sim.Execute(capacity).error.kind, ErrorKind::kNotConnected);
+    } else {
+      ASSERT_TRUE(sim.Unplug(drive));
+    }
+    EXPECT_TRUE(sim.ListRemovableDrives().empty());
+    ASSERT_TRUE(sim.Plug(drive));
+    EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{drive});
+    // The old handle belongs to the device that went away.
+    EXPECT_EQ(sim.Execute(capacity).error.kind, ErrorKind::kNotConnected);
+    EXPECT_TRUE(sim.Close(before));
+    capacity.handle = sim.Open(sim.DrivePath(drive));
+    ASSERT_NE(capacity.handle, kInvalidHandle);
+    const ScsiOutcome out = sim.Execute(capacity);
+    EXPECT_TRUE(out.sent);
+    EXPECT_EQ(out.scsiStatus, 0);  // with the card it held
+    EXPECT_TRUE(sim.Close(capacity.handle));
+  }
+}
+
 }  // namespace
 }  // namespace brevan::platform::sim

@@ -7,15 +7,17 @@ namespace {
 
 TEST(ParseSimScenario, StepsInTimeOrder) {
   std::string error;
-  auto s = ParseSimScenario(" 12 remove ; 2 insert brevan;14.5 insert qj; 20 unplug;", &error);
+  auto s =
+      ParseSimScenario(" 12 remove ; 2 insert brevan;14.5 insert qj; 20 unplug;21 plug", &error);
   ASSERT_TRUE(s) << error;
-  ASSERT_EQ(s->steps.size(), 4u);
+  ASSERT_EQ(s->steps.size(), 5u);
   EXPECT_EQ(s->steps[0].atMs, 2000u);
   EXPECT_EQ(s->steps[0].action, SimAction::kInsert);
   EXPECT_EQ(s->steps[0].profile, "brevan");
   EXPECT_EQ(s->steps[1].action, SimAction::kRemove);
   EXPECT_EQ(s->steps[2].atMs, 14500u);
   EXPECT_EQ(s->steps[3].action, SimAction::kUnplug);
+  EXPECT_EQ(s->steps[4].action, SimAction::kPlug);
 }
 
 TEST(ParseSimScenario, MistakesAreNamed) {
@@ -30,13 +32,28 @@ TEST(ParseSimScenario, MistakesAreNamed) {
       {"2 insert nosuch", "profile"},
       {"2 insert empty", "no card"},
       {"2 remove brevan", "no argument"},
-      {"2 eject", "insert, remove or unplug"},
+      {"2 eject", "insert, remove, unplug or plug"},
+      {"2 plug sim0", "no argument"},
       {"2 insert brevan now", "unexpected"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(ParseSimScenario(c.script, &error)) << c.script;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << c.script << ": " << error;
+  }
+}
+
+TEST(ParseSimScenario, AMistakeIsOneLineOfPrintableText) {
+  using namespace std::string_literals;
+  for (const std::string& script : {"2 insert br\x1b[2Jevan"s, "2 insert\nbrevan now"s,
+                                    "2 insert brevan \x7f"s, "0.5 insert br\0\0evan"s}) {
+    std::string error;
+    EXPECT_FALSE(ParseSimScenario(script, &error));
+    ASSERT_FALSE(error.empty());
+    for (const char c : error) {
+      EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int{c} << " in: " << error;
+    }
+    EXPECT_NE(error.find("\\x"), std::string::npos) << error;
   }
 }
 
@@ -53,6 +70,8 @@ TEST(ApplySimStep, EachStepSendsTheEventTheSystemWould) {
   EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kRemove, ""}).eventCode, kDeviceRemoveComplete);
   EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kUnplug, ""}).eventCode, kDeviceRemoveComplete);
   EXPECT_TRUE(sim.ListRemovableDrives().empty());
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kPlug, ""}).eventCode, kDeviceArrival);
+  EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{drive});
 }
 
 }  // namespace

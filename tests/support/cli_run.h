@@ -1,5 +1,5 @@
-// Runs the headless front end as a user does, in a private folder: arguments in, standard
-// output, standard error and exit status out.
+// Runs the headless front end as a user does, in a private folder (the tag dump lands there):
+// arguments in, standard output, standard error and exit status out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,26 +16,35 @@
 namespace brevan::testing {
 
 struct CliOutcome {
-  int exit = -1;
+  int exit = -1;  // -1 when the program did not end by itself
   std::string out;
   std::string err;
   nlohmann::json Json() const { return nlohmann::json::parse(out); }
 };
 
-class CliRunner : public ::testing::Test {
+// A time limit around a run that must not hang: `timeout` ends it with status 124.
+inline const std::string kCliTimeLimit = "timeout 60";
+inline constexpr int kCliTimedOut = 124;
+
+// Ended by itself: neither killed by a signal nor by the time limit.
+inline void ExpectEndedByItself(const CliOutcome& r) {
+  EXPECT_NE(r.exit, kCliTimedOut) << "hung";
+  EXPECT_TRUE(r.exit >= 0 && r.exit < 128) << "ended by a signal: " << r.exit;
+}
+
+class CliFixture : public ::testing::Test {
  protected:
-  CliRunner() {
+  CliFixture() {
     std::string pattern = (std::filesystem::temp_directory_path() / "brevan-cli-XXXXXX").string();
     dir = ::mkdtemp(pattern.data());
   }
-  ~CliRunner() override { std::filesystem::remove_all(dir); }
+  ~CliFixture() override { std::filesystem::remove_all(dir); }
 
-  // Runs the program in the private folder (the dump files land there). `wrapper` goes before
-  // the program, e.g. a time limit for a run that must not hang.
+  // `wrapper` goes before the program, e.g. a time limit for a run that must not hang.
   CliOutcome Exec(const std::string& args, const std::string& wrapper = "") {
     const std::filesystem::path errFile = dir / "stderr.txt";
-    const std::string command = "cd '" + dir.string() + "' && " + wrapper + " '" BREVAN_CLI_PATH
-                                "' " + args + " 2>'" + errFile.string() + "'";
+    const std::string command = "cd '" + dir.string() + "' && " + wrapper +
+                                " '" BREVAN_CLI_PATH "' " + args + " 2>'" + errFile.string() + "'";
     CliOutcome run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
