@@ -49,6 +49,15 @@ struct ProgramRun {
 ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,
                              int timeLimitMs, std::size_t maxOutput);
 
+// Runs the helper at `path` that we unpacked into our own folders, the last `ownFolders` folders
+// of `path`, inside a folder other users may share, as RunCheckedProgram runs a file but with
+// stricter checks made at this moment on the descriptors that are used: the shared folder ours
+// or sticky; each own folder and the file ours, not a link, not writable by group or others; the
+// file a regular one. kNoFile when something is missing, kRefused (with `why`) when a check
+// fails. A helper still running after `waitMs` is left to finish on its own (it is reaped when
+// it ends) and kTimedOut is returned.
+ProgramRun RunOwnHelper(const std::string& path, int ownFolders, int waitMs);
+
 // The absolute path of the running program file. argv[0] alone is not enough: a program started
 // through PATH gets a bare name. Falls back to argv[0] when the system does not say.
 std::string CurrentProgramPath(const char* argv0);

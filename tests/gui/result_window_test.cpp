@@ -1,5 +1,6 @@
 // The result window as ShowResultState drives it, its close event, link areas and close image.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QScreen>
@@ -193,13 +194,18 @@ TEST_F(ResultWindowTest, APressReleasedOutsideTheAreaIsNoClick) {
 
 class CloseImageTest : public ResultWindowTest {
  protected:
-  // A hub-restart program that leaves a mark when it runs.
+  // A hub-restart program that leaves a mark beside itself when it runs.
   void WriteRestartHub() {
     const auto program = dir / "sys" / "restartHub";
-    std::ofstream(program) << "#!/bin/sh\necho ran > '" << (dir / "ran").string() << "'\n";
+    std::filesystem::copy_file(BREVAN_MARK_RUN_HELPER, program,
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir / "sys", std::filesystem::perms::owner_all);
   }
-  bool Ran() const { return std::filesystem::exists(dir / "ran"); }
+  bool Ran() const {
+    return std::filesystem::exists(dir / "sys" / "ran") ||
+           std::filesystem::exists(dir / "elsewhere" / "ran");
+  }
   void ClickClose(std::uint8_t flag, bool ours) {
     bvLink->SetCloseImageSettings({(dir / "sys").string() + "/", ours, flag});
     bvLink->SetApplicationEnd([this] { ++ends; });
@@ -223,6 +229,55 @@ TEST_F(CloseImageTest, EndsWithoutRestartWhenFlagIsZeroFileMissingOrFolderNotOur
   ClickClose(1, false);
   EXPECT_FALSE(Ran());
   EXPECT_EQ(ends, 3);
+}
+
+// What another user can do between start-up and the click, in a shared temporary folder.
+struct ChangedAfterStart {
+  const char* what;
+  void (*change)(const std::filesystem::path& dir);
+};
+
+TEST_F(CloseImageTest, AHelperOrFolderChangedAfterStartUpIsNotRun) {
+  namespace fs = std::filesystem;
+  const ChangedAfterStart cases[] = {
+      {"sys replaced by a link",
+       [](const fs::path& d) {
+         fs::rename(d / "sys", d / "elsewhere");
+         fs::create_directory_symlink(d / "elsewhere", d / "sys");
+       }},
+      {"helper replaced by a link",
+       [](const fs::path& d) {
+         fs::create_directory(d / "elsewhere");
+         fs::rename(d / "sys" / "restartHub", d / "elsewhere" / "restartHub");
+         fs::create_symlink(d / "elsewhere" / "restartHub", d / "sys" / "restartHub");
+       }},
+      {"helper writable by the group",
+       [](const fs::path& d) {
+         fs::permissions(d / "sys" / "restartHub", fs::perms::group_write, fs::perm_options::add);
+       }},
+      {"helper owned by someone else",
+       [](const fs::path& d) {
+         ASSERT_EQ(::chown((d / "sys" / "restartHub").c_str(), 65534, 65534), 0);
+       }},
+      {"sys open to others", [](const fs::path& d) { fs::permissions(d / "sys", fs::perms::all); }},
+      {"working folder open to others",
+       [](const fs::path& d) { fs::permissions(d, fs::perms::all); }},
+      {"sys owned by someone else",
+       [](const fs::path& d) { ASSERT_EQ(::chown((d / "sys").c_str(), 65534, 65534), 0); }},
+  };
+  for (const ChangedAfterStart& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir / "elsewhere");
+    fs::remove_all(dir / "sys");
+    fs::create_directory(dir / "sys");
+    WriteRestartHub();
+    c.change(dir);
+    ends = 0;
+    ClickClose(1, true);
+    EXPECT_FALSE(Ran());
+    EXPECT_EQ(ends, 1);
+  }
 }
 
 TEST_F(CloseImageTest, DefaultSettingsComeFromStartUp) {
