@@ -154,6 +154,22 @@ TEST_F(ResultWindowTest, SoundOnlyWhenThePassSoundExistsAtThatMoment) {
   EXPECT_EQ(plays, 1);
 }
 
+// Someone else's folder is not read: its owner decides what a file there holds.
+TEST_F(ResultWindowTest, ThePassSoundIsNeitherOpenedNorPlayedFromAFolderThatIsNotOurs) {
+  WritePassWav();
+  ASSERT_EQ(::chown((dir / "sys").c_str(), 65534, 65534), 0);
+  form->ShowResultState(1);  // given away after start-up
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(plays, 0);
+
+  form.reset();
+  CreateWindows();  // not ours at start-up either
+  ASSERT_EQ(::chown((dir / "sys").c_str(), ::geteuid(), ::getegid()), 0);
+  form->ShowResultState(3);
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(plays, 0);
+}
+
 TEST_F(ResultWindowTest, CloseEventOnlyHidesTheWindow) {
   form->ShowResultState(1);
   bvLink->close();
