@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +13,6 @@ namespace brevan::platform {
 // file could not be executed. Safe to call from a program with several threads.
 bool LaunchDetached(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& workingFolder);
-
-// Starts `program` with no arguments, its standard streams on /dev/null, and waits up to
-// `waitMs` for it. Returns its exit status when it ended in time; nothing when it could not be
-// started or is still running (it is then left to run on).
-std::optional<int> RunHiddenAndWait(const std::string& program, int waitMs);
 
 // How a run of RunCheckedProgram ended.
 enum class ProgramEnd {
