@@ -157,7 +157,8 @@ TEST_F(ResultWindowTest, SoundOnlyWhenThePassSoundExistsAtThatMoment) {
 // Someone else's folder is not read: its owner decides what a file there holds.
 TEST_F(ResultWindowTest, ThePassSoundIsNeitherOpenedNorPlayedFromAFolderThatIsNotOurs) {
   WritePassWav();
-  ASSERT_EQ(::chown((dir / "sys").c_str(), 65534, 65534), 0);
+  if (::chown((dir / "sys").c_str(), 65534, 65534) != 0)
+    GTEST_SKIP() << "cannot give a folder away here";
   form->ShowResultState(1);  // given away after start-up
   EXPECT_EQ(opens, 0);
   EXPECT_EQ(plays, 0);
@@ -250,7 +251,8 @@ TEST_F(CloseImageTest, EndsWithoutRestartWhenFlagIsZeroFileMissingOrFolderNotOur
 // What another user can do between start-up and the click, in a shared temporary folder.
 struct ChangedAfterStart {
   const char* what;
-  void (*change)(const std::filesystem::path& dir);
+  // False when this user cannot make the change here (giving a file away takes root).
+  bool (*change)(const std::filesystem::path& dir);
 };
 
 TEST_F(CloseImageTest, AHelperOrFolderChangedAfterStartUpIsNotRun) {
@@ -260,26 +262,36 @@ TEST_F(CloseImageTest, AHelperOrFolderChangedAfterStartUpIsNotRun) {
        [](const fs::path& d) {
          fs::rename(d / "sys", d / "elsewhere");
          fs::create_directory_symlink(d / "elsewhere", d / "sys");
+         return true;
        }},
       {"helper replaced by a link",
        [](const fs::path& d) {
          fs::create_directory(d / "elsewhere");
          fs::rename(d / "sys" / "restartHub", d / "elsewhere" / "restartHub");
          fs::create_symlink(d / "elsewhere" / "restartHub", d / "sys" / "restartHub");
+         return true;
        }},
       {"helper writable by the group",
        [](const fs::path& d) {
          fs::permissions(d / "sys" / "restartHub", fs::perms::group_write, fs::perm_options::add);
+         return true;
        }},
       {"helper owned by someone else",
        [](const fs::path& d) {
-         ASSERT_EQ(::chown((d / "sys" / "restartHub").c_str(), 65534, 65534), 0);
+         return ::chown((d / "sys" / "restartHub").c_str(), 65534, 65534) == 0;
        }},
-      {"sys open to others", [](const fs::path& d) { fs::permissions(d / "sys", fs::perms::all); }},
+      {"sys open to others",
+       [](const fs::path& d) {
+         fs::permissions(d / "sys", fs::perms::all);
+         return true;
+       }},
       {"working folder open to others",
-       [](const fs::path& d) { fs::permissions(d, fs::perms::all); }},
+       [](const fs::path& d) {
+         fs::permissions(d, fs::perms::all);
+         return true;
+       }},
       {"sys owned by someone else",
-       [](const fs::path& d) { ASSERT_EQ(::chown((d / "sys").c_str(), 65534, 65534), 0); }},
+       [](const fs::path& d) { return ::chown((d / "sys").c_str(), 65534, 65534) == 0; }},
   };
   for (const ChangedAfterStart& c : cases) {
     SCOPED_TRACE(c.what);
@@ -288,7 +300,7 @@ TEST_F(CloseImageTest, AHelperOrFolderChangedAfterStartUpIsNotRun) {
     fs::remove_all(dir / "sys");
     fs::create_directory(dir / "sys");
     WriteRestartHub();
-    c.change(dir);
+    if (!c.change(dir)) continue;  // giving a file away takes root; the other cases still run
     ends = 0;
     ClickClose(1, true);
     EXPECT_FALSE(Ran());
