@@ -128,8 +128,8 @@ std::string DataWriteRefusal(const std::string& sysRoot, const std::string& moun
   return InUseReason(nodes, mountInfoPath);
 }
 
-std::string DiskInUse(const std::string& sysRoot, const std::string& mountInfoPath, unsigned major,
-                      unsigned minor) {
+std::string DiskInUseReason(const std::string& sysRoot, const std::string& mountInfoPath,
+                            unsigned major, unsigned minor) {
   const std::string dev = std::to_string(major) + ":" + std::to_string(minor);
   const std::vector<BlockNode> nodes = DiskOf(sysRoot, dev);
   return nodes.empty() ? NotListed(dev) : InUseReason(nodes, mountInfoPath);

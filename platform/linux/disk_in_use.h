@@ -19,7 +19,7 @@ std::string DataWriteRefusal(const std::string& sysRoot, const std::string& moun
 // Empty when neither the disk that holds block device major:minor nor any of its partitions holds
 // a mounted file system or sits under another block device; otherwise why, in a few words.
 // Removable or not does not matter here. Anything that cannot be read counts as in use.
-std::string DiskInUse(const std::string& sysRoot, const std::string& mountInfoPath, unsigned major,
-                      unsigned minor);
+std::string DiskInUseReason(const std::string& sysRoot, const std::string& mountInfoPath,
+                            unsigned major, unsigned minor);
 
 }  // namespace brevan::platform::linux_os

@@ -71,7 +71,8 @@ std::string InUseReason(const std::string& usbDevices, const std::vector<std::st
             if (!(devFile >> dev) || std::sscanf(dev.c_str(), "%u:%u", &major, &minor) != 2) {
               return "cannot tell whether " + disk.filename().string() + " is in use";
             }
-            std::string why = platform::linux_os::DiskInUse(sysRoot, mountTable, major, minor);
+            std::string why =
+                platform::linux_os::DiskInUseReason(sysRoot, mountTable, major, minor);
             if (!why.empty()) return why;
           }
         }
