@@ -307,9 +307,13 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
   return RunDescriptor(program, path, arguments, timeLimitMs, maxOutput, AtLimit::kKill);
 }
 
-ProgramRun RunOwnHelper(const std::string& path, int ownFolders, int waitMs) {
+ProgramRun RunOwnHelper(const std::string& given, int ownFolders, int waitMs) {
   ProgramRun run;
-  // path = shared/own.../name, split from the right.
+  // path = shared/own.../name, split from the right; "a//b" names the same as "a/b".
+  std::string path;
+  for (const char c : given) {
+    if (c != '/' || path.empty() || path.back() != '/') path += c;
+  }
   std::vector<std::string> parts;
   std::size_t end = path.size();
   for (int i = 0; i <= ownFolders; ++i) {

@@ -143,6 +143,10 @@ TEST_F(RunCheckedProgramTest, AnOwnHelperRunsOnlyWhereTheSharedFolderIsOursOrSti
   EXPECT_EQ(run.end, ProgramEnd::kExited) << run.why;
   EXPECT_EQ(RunOwnHelper((dir / "ZIDI" / "sys" / "none").string(), 2, kPlentyMs).end,
             ProgramEnd::kNoFile);
+  // A doubled slash names the same file.
+  EXPECT_EQ(RunOwnHelper(dir.string() + "//ZIDI//sys/helper", 2, kPlentyMs).end,
+            ProgramEnd::kExited);
+  EXPECT_EQ(RunOwnHelper("helper", 2, kPlentyMs).end, ProgramEnd::kRefused);
 
   if (::chown(dir.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a folder away here";
   fs::permissions(dir, fs::perms::all);
