@@ -3,11 +3,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QScreen>
 
 #include "gui/picture_box.h"
 #include "platform/process.h"
+#include "platform/trace.h"
 #include "ui_bv_link_form.h"
 
 namespace brevan::gui {
@@ -16,7 +16,12 @@ TnyxFormBvLink::TnyxFormBvLink(QWidget* parent)
       ui_(std::make_unique<Ui::TnyxFormBvLink>()),
       openUrl_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       runHubRestart_([](const QString& program, int waitMs) {
-        (void)platform::RunHiddenAndWait(program.toStdString(), waitMs);
+        // The working folder and its sys/ sit in a folder other users may share: both are
+        // checked now, on the descriptors the helper is then started from.
+        const platform::ProgramRun run = platform::RunOwnHelper(program.toStdString(), 2, waitMs);
+        if (run.end == platform::ProgramEnd::kRefused) {
+          platform::SendTrace("hub restart not started: " + run.why);
+        }
       }),
       endApplication_([] { QCoreApplication::quit(); }) {
   ui_->setupUi(this);
@@ -145,7 +150,7 @@ void TnyxFormBvLink::nyxImgLinkQJFqClick() {
 void TnyxFormBvLink::nyxImgCloseClick() {
   const QString program = QString::fromStdString(closeSettings_.sysFolder) + "restartHub";
   if (closeSettings_.hubRestartFlag == 1 && closeSettings_.sysFolderIsOurs &&
-      !closeSettings_.sysFolder.empty() && QFileInfo(program).isFile()) {
+      !closeSettings_.sysFolder.empty()) {
     runHubRestart_(program, kHubRestartWaitMs);
   }
   endApplication_();

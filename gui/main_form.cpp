@@ -15,6 +15,7 @@
 #include "gui/info_form.h"
 #include "platform/path_text.h"
 #include "platform/trace.h"
+#include "shell/temp_folder.h"
 #include "ui_main_form.h"
 
 namespace brevan::gui {
@@ -143,9 +144,7 @@ void TnyxMainForm::FormCreate() {
 
   hubRestartFlag_ = startUp_.HubRestartFlag();
 
-  const std::string& sysFolder = startUp_.sysFolder();
-  const QString passWav = QString::fromStdString(sysFolder + "pass.wav");
-  if (!sysFolder.empty() && QFileInfo(passWav).isFile()) passSound_->Open(passWav);
+  if (const QString passWav = PassSoundFile(); !passWav.isEmpty()) passSound_->Open(passWav);
 
   setWindowState(Qt::WindowNoState);
   // The window fits what is left visible: the picture at the top left.
@@ -264,12 +263,23 @@ void TnyxMainForm::ShowResultState(detection::ResultState state) {
   bvLinkForm_->ApplyResultState(state, [this] { SoundStep(); });
 }
 
+// The pass sound in the working folder's sys/, when that folder is ours at this moment and the
+// file is there; empty otherwise. A folder someone else owns is never read: they choose what is
+// in it.
+QString TnyxMainForm::PassSoundFile() const {
+  const std::string& sysFolder = startUp_.sysFolder();
+  if (sysFolder.empty() || !startUp_.sysFolderIsOurs() || !shell::IsOwnFolder(sysFolder)) {
+    return {};
+  }
+  const QString passWav = QString::fromStdString(sysFolder + "pass.wav");
+  return QFileInfo(passWav).isFile() ? passWav : QString();
+}
+
 // Plays only when the sound file is there at this moment; a player that start-up could not
 // open (the file came later) is opened now rather than asked to play nothing.
 void TnyxMainForm::SoundStep() {
-  const std::string& sysFolder = startUp_.sysFolder();
-  const QString passWav = QString::fromStdString(sysFolder + "pass.wav");
-  if (sysFolder.empty() || !QFileInfo(passWav).isFile() || !passSound_) return;
+  const QString passWav = PassSoundFile();
+  if (passWav.isEmpty() || !passSound_) return;
   if (!passSound_->IsOpen()) passSound_->Open(passWav);
   passSound_->Play();
 }

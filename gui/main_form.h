@@ -115,6 +115,7 @@ class TnyxMainForm : public QWidget {
 
  private:
   void SoundStep();
+  QString PassSoundFile() const;
   void StopService();
   void RequestEnd();
   void BringForward();

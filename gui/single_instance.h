@@ -1,6 +1,7 @@
-// One running instance per user: a lock the kernel releases when the process dies (an abstract
-// Unix socket bound under the instance name), which also carries the request of a second start
-// to bring the running instance forward.
+// One running instance per user: a lock only this user can take, a Unix socket named after the
+// instance in the user's private runtime folder, which also carries the request of a second
+// start to bring the running instance forward. The socket file of an instance that died is
+// replaced by the next start.
 #pragma once
 
 #include <QObject>
@@ -15,15 +16,16 @@ namespace brevan::gui {
 enum class LockOutcome {
   kHolding,         // this process holds the lock now
   kHeldByInstance,  // the name is held by a running instance: it accepts a connection on it
-  kUnavailable,     // any other failure (no socket, a name held by nobody who listens, ...)
+  kUnavailable,     // any other failure (no private folder, a bad name, no socket, ...)
 };
 
 class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  // `name` is the instance name ("Brevan_Inside_D020"); the user's id is added to it, so that
-  // two users on one machine each run their own instance.
+  // `name` is the instance name ("Brevan_Inside_D020"), the socket's file name in the user's
+  // private runtime folder, so that two users on one machine each run their own instance and
+  // neither can reach the other's. A name with '/' is refused by TryLock.
   explicit SingleInstance(const QString& name, QObject* parent = nullptr);
   ~SingleInstance() override;
 
@@ -41,10 +43,13 @@ class SingleInstance : public QObject {
   void activationRequested();
 
  private:
-  bool InstanceListening() const;
+  bool Listen();
+  // Whether an instance accepts on the socket; `stale` tells a socket file nobody listens on.
+  bool InstanceListening(bool& stale) const;
 
   QString socketName_;
   QString lockError_;
+  bool lastListenInUse_ = false;
   std::unique_ptr<QLocalServer> server_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/trace.h"
 #include "shell/hfunction.h"
 #include "shell/prepare_temp_copy.h"
+#include "shell/temp_folder.h"
 
 namespace brevan::gui {
 
@@ -17,7 +18,7 @@ StartUp::~StartUp() = default;
 void StartUp::PrepareTempCopy() {
   if (!settings_.deploy) {
     sysFolder_ = settings_.sysFolder;
-    sysFolderIsOurs_ = !sysFolder_.empty();
+    sysFolderIsOurs_ = !sysFolder_.empty() && shell::IsOwnFolder(sysFolder_);
     return;
   }
   const shell::TempCopyResult copy =

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +13,6 @@ namespace brevan::platform {
 // file could not be executed. Safe to call from a program with several threads.
 bool LaunchDetached(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& workingFolder);
-
-// Starts `program` with no arguments, its standard streams on /dev/null, and waits up to
-// `waitMs` for it. Returns its exit status when it ended in time; nothing when it could not be
-// started or is still running (it is then left to run on).
-std::optional<int> RunHiddenAndWait(const std::string& program, int waitMs);
 
 // How a run of RunCheckedProgram ended.
 enum class ProgramEnd {
@@ -48,6 +42,15 @@ struct ProgramRun {
 // reading and dropping the rest so that a chatty program is not stalled.
 ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,
                              int timeLimitMs, std::size_t maxOutput);
+
+// Runs the helper at `path` that we unpacked into our own folders, the last `ownFolders` folders
+// of `path`, inside a folder other users may share, as RunCheckedProgram runs a file but with
+// stricter checks made at this moment on the descriptors that are used: the shared folder ours
+// or sticky; each own folder and the file ours, not a link, not writable by group or others; the
+// file a regular one. kNoFile when something is missing, kRefused (with `why`) when a check
+// fails. A helper still running after `waitMs` is left to finish on its own (it is reaped when
+// it ends) and kTimedOut is returned.
+ProgramRun RunOwnHelper(const std::string& path, int ownFolders, int waitMs);
 
 // The absolute path of the running program file. argv[0] alone is not enough: a program started
 // through PATH gets a bare name. Falls back to argv[0] when the system does not say.

@@ -92,15 +92,8 @@ bool ReadMounts(const std::string& path, std::vector<Mount>& mounts) {
   return !in.bad();
 }
 
-}  // namespace
-
-std::string DataWriteRefusal(const std::string& sysRoot, const std::string& mountInfoPath,
-                             unsigned major, unsigned minor) {
-  const std::string dev = std::to_string(major) + ":" + std::to_string(minor);
-  const std::vector<BlockNode> nodes = DiskOf(sysRoot, dev);
-  if (nodes.empty()) return "the device " + dev + " is not a disk this system lists";
-  const BlockNode& disk = nodes.front();
-  if (FirstWord(disk.dir / "removable") != "1") return disk.name + " is not a removable disk";
+// Why the disk `nodes` (the disk first, then its partitions) is in use, or empty.
+std::string InUseReason(const std::vector<BlockNode>& nodes, const std::string& mountInfoPath) {
   for (const BlockNode& node : nodes) {
     const std::string holder = FirstHolder(node);
     if (!holder.empty()) return node.name + " is in use by " + holder;
@@ -117,6 +110,29 @@ std::string DataWriteRefusal(const std::string& sysRoot, const std::string& moun
     }
   }
   return {};
+}
+
+std::string NotListed(const std::string& dev) {
+  return "the device " + dev + " is not a disk this system lists";
+}
+
+}  // namespace
+
+std::string DataWriteRefusal(const std::string& sysRoot, const std::string& mountInfoPath,
+                             unsigned major, unsigned minor) {
+  const std::string dev = std::to_string(major) + ":" + std::to_string(minor);
+  const std::vector<BlockNode> nodes = DiskOf(sysRoot, dev);
+  if (nodes.empty()) return NotListed(dev);
+  const BlockNode& disk = nodes.front();
+  if (FirstWord(disk.dir / "removable") != "1") return disk.name + " is not a removable disk";
+  return InUseReason(nodes, mountInfoPath);
+}
+
+std::string DiskInUseReason(const std::string& sysRoot, const std::string& mountInfoPath,
+                            unsigned major, unsigned minor) {
+  const std::string dev = std::to_string(major) + ":" + std::to_string(minor);
+  const std::vector<BlockNode> nodes = DiskOf(sysRoot, dev);
+  return nodes.empty() ? NotListed(dev) : InUseReason(nodes, mountInfoPath);
 }
 
 }  // namespace brevan::platform::linux_os

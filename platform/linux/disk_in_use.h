@@ -16,4 +16,10 @@ inline constexpr char kSelfMountInfo[] = "/proc/self/mountinfo";
 std::string DataWriteRefusal(const std::string& sysRoot, const std::string& mountInfoPath,
                              unsigned major, unsigned minor);
 
+// Empty when neither the disk that holds block device major:minor nor any of its partitions holds
+// a mounted file system or sits under another block device; otherwise why, in a few words.
+// Removable or not does not matter here. Anything that cannot be read counts as in use.
+std::string DiskInUseReason(const std::string& sysRoot, const std::string& mountInfoPath,
+                            unsigned major, unsigned minor);
+
 }  // namespace brevan::platform::linux_os

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/linux/own_folder_chain.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -106,6 +107,14 @@ bool ReadSome(int fd, std::string& kept, std::size_t max, bool& cut) {
   return true;
 }
 
+// Reaps a child whenever it ends, on a thread of its own.
+void ReapWhenDone(pid_t pid) {
+  std::thread([pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
 // Reaps a child that was sent SIGKILL. One stuck in the kernel (a device command that has not
 // come back) dies only when the call returns; it is then reaped on a thread of its own rather
 // than held up for.
@@ -115,10 +124,7 @@ void ReapKilled(pid_t pid) {
     if (done == pid || (done < 0 && errno != EINTR)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::thread([pid] {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  ReapWhenDone(pid);
 }
 
 }  // namespace
@@ -170,44 +176,16 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
 }
 
-std::optional<int> RunHiddenAndWait(const std::string& program, int waitMs) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  }
-  pid_t pid = 0;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::nullopt;
+namespace {
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  while (true) {
-    int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (done < 0) return std::nullopt;
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
+// What happens to a program still running at the time limit.
+enum class AtLimit { kKill, kLeaveRunning };
 
-ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,
-                             int timeLimitMs, std::size_t maxOutput) {
+// Starts the checked file `program` holds (named `path` in its argv[0]) and collects its output.
+ProgramRun RunDescriptor(OwnedFd& program, const std::string& path,
+                         const std::vector<std::string>& arguments, int timeLimitMs,
+                         std::size_t maxOutput, AtLimit atLimit) {
   ProgramRun run;
-  // Non-blocking, so that a FIFO at that path is never waited on.
-  OwnedFd program(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (program.Get() < 0) {
-    run.end = errno == ENOENT || errno == ENOTDIR ? ProgramEnd::kNoFile : ProgramEnd::kRefused;
-    run.why = std::strerror(errno);
-    return run;
-  }
-  if (!IsProgramWeRun(program.Get(), run.why)) {
-    run.end = ProgramEnd::kRefused;
-    return run;
-  }
-
   Pipe out;
   Pipe err;
   if (!out.Open() || !err.Open()) {
@@ -289,8 +267,13 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
       return run;
     }
     if (msLeft() == 0) {
-      ::kill(pid, SIGKILL);
-      ReapKilled(pid);
+      if (atLimit == AtLimit::kKill) {
+        ::kill(pid, SIGKILL);
+        ReapKilled(pid);
+      } else {
+        ReapWhenDone(pid);
+        run.why = "still running, left to finish";
+      }
       run.end = ProgramEnd::kTimedOut;
       return run;
     }
@@ -303,6 +286,57 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
     run.end = ProgramEnd::kSignalled;
   }
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,
+                             int timeLimitMs, std::size_t maxOutput) {
+  ProgramRun run;
+  // Non-blocking, so that a FIFO at that path is never waited on.
+  OwnedFd program(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (program.Get() < 0) {
+    run.end = errno == ENOENT || errno == ENOTDIR ? ProgramEnd::kNoFile : ProgramEnd::kRefused;
+    run.why = std::strerror(errno);
+    return run;
+  }
+  if (!IsProgramWeRun(program.Get(), run.why)) {
+    run.end = ProgramEnd::kRefused;
+    return run;
+  }
+  return RunDescriptor(program, path, arguments, timeLimitMs, maxOutput, AtLimit::kKill);
+}
+
+ProgramRun RunOwnHelper(const std::string& given, int ownFolders, int waitMs) {
+  ProgramRun run;
+  // path = shared/own.../name, split from the right; "a//b" names the same as "a/b".
+  std::string path;
+  for (const char c : given) {
+    if (c != '/' || path.empty() || path.back() != '/') path += c;
+  }
+  std::vector<std::string> parts;
+  std::size_t end = path.size();
+  for (int i = 0; i <= ownFolders; ++i) {
+    const std::size_t slash = end == 0 ? std::string::npos : path.rfind('/', end - 1);
+    if (slash == std::string::npos || slash + 1 == end) {
+      run.end = ProgramEnd::kRefused;
+      run.why = "not a path with " + std::to_string(ownFolders) + " folders of ours: " + path;
+      return run;
+    }
+    parts.insert(parts.begin(), path.substr(slash + 1, end - slash - 1));
+    end = slash;
+  }
+  const std::string shared = end == 0 ? "/" : path.substr(0, end);
+  const std::string name = parts.back();
+  parts.pop_back();
+  bool missing = false;
+  OwnedFd program(linux_os::OpenInOwnFolders(shared, parts, name, run.why, missing));
+  if (program.Get() < 0) {
+    run.end = missing ? ProgramEnd::kNoFile : ProgramEnd::kRefused;
+    return run;
+  }
+  // The helper's own report is not read here; a small limit keeps it from being stalled.
+  return RunDescriptor(program, path, {}, waitMs, 4096, AtLimit::kLeaveRunning);
 }
 
 }  // namespace brevan::platform

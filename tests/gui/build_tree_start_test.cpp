@@ -99,7 +99,7 @@ TEST_F(BuildTreeStartTest, TheRunningProgramIsCopiedAndItsCopyKeepsRunning) {
   // Running on: the copy holds the instance lock.
   bool held = false;
   for (int waited = 0; waited < kWaitMs && !held; waited += 100) {
-    held = InstanceLockHeld(instanceName_);
+    held = InstanceLockHeld(QString::fromStdString(temp_.string()), instanceName_);
     if (!held) QThread::msleep(100);
   }
   ASSERT_TRUE(held) << "nothing kept running";

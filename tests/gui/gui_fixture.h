@@ -24,13 +24,17 @@ namespace brevan::testing {
 
 class RecordingSound : public gui::PassSound {
  public:
-  explicit RecordingSound(int* plays) : plays_(plays) {}
-  void Open(const QString& file) override { opened_ = file; }
+  RecordingSound(int* plays, int* opens) : plays_(plays), opens_(opens) {}
+  void Open(const QString& file) override {
+    opened_ = file;
+    ++*opens_;
+  }
   bool IsOpen() const override { return !opened_.isEmpty(); }
   void Play() override { ++*plays_; }
 
  private:
   int* plays_;
+  int* opens_;
   QString opened_;
 };
 
@@ -67,7 +71,7 @@ class GuiFixture : public ::testing::Test {
     settings.singleInstance = false;
     settings.createPauseMs = 0;
     form = std::make_unique<gui::TnyxMainForm>(settings);
-    form->SetPassSound(std::make_unique<RecordingSound>(&plays));
+    form->SetPassSound(std::make_unique<RecordingSound>(&plays, &opens));
     info = std::make_unique<gui::TnyxInfoForm>();
     bvLink = std::make_unique<gui::TnyxFormBvLink>();
     form->AttachWindows(info.get(), bvLink.get());
@@ -84,6 +88,7 @@ class GuiFixture : public ::testing::Test {
   platform::sim::SimBackend sim;
   std::filesystem::path dir;
   int plays = 0;
+  int opens = 0;
   std::unique_ptr<gui::TnyxMainForm> form;
   std::unique_ptr<gui::TnyxInfoForm> info;
   std::unique_ptr<gui::TnyxFormBvLink> bvLink;

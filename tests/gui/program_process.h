@@ -16,16 +16,19 @@ inline QProcessEnvironment ProgramEnvironment(const QString& tempFolder,
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("TMPDIR", tempFolder);
+  // Its private runtime folder is then brevan-inside-UID in its temporary folder.
+  env.remove("XDG_RUNTIME_DIR");
   env.insert("BREVAN_INSTANCE_NAME", instanceName);
   env.insert("BREVAN_TRACE_SOCKET", instanceName + "-trace");
   return env;
 }
 
-// Whether some process holds the single-instance lock of `instanceName` (answers on its socket).
-inline bool InstanceLockHeld(const QString& instanceName) {
+// Whether some process started with ProgramEnvironment(tempFolder, instanceName) holds its
+// single-instance lock (answers on its socket in its private runtime folder).
+inline bool InstanceLockHeld(const QString& tempFolder, const QString& instanceName) {
   QLocalSocket probe;
-  probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-  probe.connectToServer(instanceName + "." + QString::number(::getuid()));
+  probe.connectToServer(tempFolder + "/brevan-inside-" + QString::number(::geteuid()) + "/" +
+                        instanceName);
   const bool held = probe.waitForConnected(500);
   probe.abort();
   return held;

@@ -1,5 +1,6 @@
 // The result window as ShowResultState drives it, its close event, link areas and close image.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QScreen>
@@ -153,6 +154,23 @@ TEST_F(ResultWindowTest, SoundOnlyWhenThePassSoundExistsAtThatMoment) {
   EXPECT_EQ(plays, 1);
 }
 
+// Someone else's folder is not read: its owner decides what a file there holds.
+TEST_F(ResultWindowTest, ThePassSoundIsNeitherOpenedNorPlayedFromAFolderThatIsNotOurs) {
+  WritePassWav();
+  if (::chown((dir / "sys").c_str(), 65534, 65534) != 0)
+    GTEST_SKIP() << "cannot give a folder away here";
+  form->ShowResultState(1);  // given away after start-up
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(plays, 0);
+
+  form.reset();
+  CreateWindows();  // not ours at start-up either
+  ASSERT_EQ(::chown((dir / "sys").c_str(), ::geteuid(), ::getegid()), 0);
+  form->ShowResultState(3);
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(plays, 0);
+}
+
 TEST_F(ResultWindowTest, CloseEventOnlyHidesTheWindow) {
   form->ShowResultState(1);
   bvLink->close();
@@ -193,13 +211,18 @@ TEST_F(ResultWindowTest, APressReleasedOutsideTheAreaIsNoClick) {
 
 class CloseImageTest : public ResultWindowTest {
  protected:
-  // A hub-restart program that leaves a mark when it runs.
+  // A hub-restart program that leaves a mark beside itself when it runs.
   void WriteRestartHub() {
     const auto program = dir / "sys" / "restartHub";
-    std::ofstream(program) << "#!/bin/sh\necho ran > '" << (dir / "ran").string() << "'\n";
+    std::filesystem::copy_file(BREVAN_MARK_RUN_HELPER, program,
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir / "sys", std::filesystem::perms::owner_all);
   }
-  bool Ran() const { return std::filesystem::exists(dir / "ran"); }
+  bool Ran() const {
+    return std::filesystem::exists(dir / "sys" / "ran") ||
+           std::filesystem::exists(dir / "elsewhere" / "ran");
+  }
   void ClickClose(std::uint8_t flag, bool ours) {
     bvLink->SetCloseImageSettings({(dir / "sys").string() + "/", ours, flag});
     bvLink->SetApplicationEnd([this] { ++ends; });
@@ -223,6 +246,66 @@ TEST_F(CloseImageTest, EndsWithoutRestartWhenFlagIsZeroFileMissingOrFolderNotOur
   ClickClose(1, false);
   EXPECT_FALSE(Ran());
   EXPECT_EQ(ends, 3);
+}
+
+// What another user can do between start-up and the click, in a shared temporary folder.
+struct ChangedAfterStart {
+  const char* what;
+  // False when this user cannot make the change here (giving a file away takes root).
+  bool (*change)(const std::filesystem::path& dir);
+};
+
+TEST_F(CloseImageTest, AHelperOrFolderChangedAfterStartUpIsNotRun) {
+  namespace fs = std::filesystem;
+  const ChangedAfterStart cases[] = {
+      {"sys replaced by a link",
+       [](const fs::path& d) {
+         fs::rename(d / "sys", d / "elsewhere");
+         fs::create_directory_symlink(d / "elsewhere", d / "sys");
+         return true;
+       }},
+      {"helper replaced by a link",
+       [](const fs::path& d) {
+         fs::create_directory(d / "elsewhere");
+         fs::rename(d / "sys" / "restartHub", d / "elsewhere" / "restartHub");
+         fs::create_symlink(d / "elsewhere" / "restartHub", d / "sys" / "restartHub");
+         return true;
+       }},
+      {"helper writable by the group",
+       [](const fs::path& d) {
+         fs::permissions(d / "sys" / "restartHub", fs::perms::group_write, fs::perm_options::add);
+         return true;
+       }},
+      {"helper owned by someone else",
+       [](const fs::path& d) {
+         return ::chown((d / "sys" / "restartHub").c_str(), 65534, 65534) == 0;
+       }},
+      {"sys open to others",
+       [](const fs::path& d) {
+         fs::permissions(d / "sys", fs::perms::all);
+         return true;
+       }},
+      {"working folder open to others",
+       [](const fs::path& d) {
+         fs::permissions(d, fs::perms::all);
+         return true;
+       }},
+      {"sys owned by someone else",
+       [](const fs::path& d) { return ::chown((d / "sys").c_str(), 65534, 65534) == 0; }},
+  };
+  for (const ChangedAfterStart& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(dir, fs::perms::owner_all);
+    fs::remove_all(dir / "elsewhere");
+    fs::remove_all(dir / "sys");
+    fs::create_directory(dir / "sys");
+    WriteRestartHub();
+    if (!c.change(dir)) continue;  // giving a file away takes root; the other cases still run
+    ends = 0;
+    ClickClose(1, true);
+    EXPECT_FALSE(Ran());
+    EXPECT_EQ(ends, 1);
+  }
 }
 
 TEST_F(CloseImageTest, DefaultSettingsComeFromStartUp) {

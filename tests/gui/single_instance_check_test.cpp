@@ -8,11 +8,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "gui/single_instance.h"
 #include "tests/gui/gui_fixture.h"
@@ -44,6 +47,18 @@ class SingleInstanceCheckTest : public GuiFixture {
     return false;
   }
 
+  static std::string Env(const char* name) {
+    const char* value = ::getenv(name);
+    return value ? value : "";
+  }
+  static void Restore(const char* name, const std::string& value) {
+    if (value.empty()) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value.c_str(), 1);
+    }
+  }
+
   QString name_ = QStringLiteral("brevan-check-%1").arg(::getpid());
   TraceLines trace;
 };
@@ -66,22 +81,42 @@ TEST_F(SingleInstanceCheckTest, ARunningInstanceOnTheNameIsAskedForwardAndThisSt
   EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 1; }, 10000));
 }
 
-// A name bound by a socket nobody listens on (left behind, or taken by something that is not
-// an instance of ours).
-struct StaleName {
-  explicit StaleName(const QString& socketName) : fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = socketName.toUtf8();
-    std::memcpy(address.sun_path + 1, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 +
-                                               static_cast<std::size_t>(bytes.size()));
-    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
-  }
-  ~StaleName() { ::close(fd); }
-  int fd;
-  bool bound = false;
-};
+// A socket file bound at `path` and closed again: what an instance that died leaves behind.
+bool LeaveStaleSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+TEST_F(SingleInstanceCheckTest, TheSocketFileOfAnInstanceThatDiedIsReplaced) {
+  const std::string path = gui::SingleInstance(name_).SocketName().toStdString();
+  ASSERT_FALSE(path.empty());
+  ASSERT_TRUE(LeaveStaleSocket(path));
+  form->CheckSingleInstance();
+  EXPECT_FALSE(form->EndRequested());
+  EXPECT_FALSE(SawRunsWithoutLock());
+  EXPECT_FALSE(SawRunningLine());
+  EXPECT_EQ(SecondTry(), LockOutcome::kHeldByInstance);
+}
+
+// Any user can bind an abstract name; one who listens there, even answering, stops nothing now.
+TEST_F(SingleInstanceCheckTest, AListenerOnTheAbstractNameOfOldDoesNotStopTheStart) {
+  QLocalServer impostor;
+  impostor.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+  ASSERT_TRUE(impostor.listen(name_ + "." + QString::number(::getuid())));
+  QSignalSpy callers(&impostor, &QLocalServer::newConnection);
+  form->CheckSingleInstance();
+  EXPECT_FALSE(form->EndRequested());
+  EXPECT_FALSE(SawRunningLine());
+  EXPECT_FALSE(SawRunsWithoutLock());
+  EXPECT_EQ(SecondTry(), LockOutcome::kHeldByInstance);
+  QTest::qWait(0);
+  EXPECT_EQ(callers.count(), 0);
+}
 
 // No descriptor left for a socket while it lives.
 struct NoDescriptorsLeft {
@@ -98,15 +133,26 @@ struct NoDescriptorsLeft {
 };
 
 TEST_F(SingleInstanceCheckTest, AnyOtherFailureOfTheLockLetsTheProgramRunAndSaysSo) {
-  const QString socketName = gui::SingleInstance(name_).SocketName();
   // Each runs the check in its situation.
   using Check = std::function<void()>;
   const std::pair<const char*, std::function<void(const Check&)>> situations[] = {
-      {"a stale name",
-       [&](const Check& check) {
-         StaleName stale(socketName);
-         ASSERT_TRUE(stale.bound);
+      {"a name that is not a file name",
+       [this](const Check& check) {
+         ::setenv("BREVAN_INSTANCE_NAME", "../elsewhere", 1);
          check();
+         ::setenv("BREVAN_INSTANCE_NAME", name_.toUtf8().constData(), 1);
+       }},
+      {"no private runtime folder",
+       [this](const Check& check) {
+         const std::string runtime = Env("XDG_RUNTIME_DIR");
+         const std::string tmp = Env("TMPDIR");
+         ::unsetenv("XDG_RUNTIME_DIR");
+         ::setenv("TMPDIR", dir.c_str(), 1);
+         // Where the private folder would be made, a plain file.
+         std::ofstream(dir / ("brevan-inside-" + std::to_string(::geteuid()))) << "x";
+         check();
+         Restore("XDG_RUNTIME_DIR", runtime);
+         Restore("TMPDIR", tmp);
        }},
       {"no socket can be made",
        [](const Check& check) {

@@ -53,7 +53,7 @@ class SingleInstanceProcessTest : public ::testing::Test {
   bool WaitForLock(const QProcess& owner) const {
     for (int waited = 0; waited < kStartWaitMs; waited += 100) {
       if (owner.state() != QProcess::Running) return false;
-      if (InstanceLockHeld(instanceName_)) return true;
+      if (InstanceLockHeld(QString::fromStdString(dir_.string()), instanceName_)) return true;
       QThread::msleep(100);
     }
     return false;
@@ -77,7 +77,8 @@ TEST_F(SingleInstanceProcessTest, SecondStartHandsOverAndTheLockDiesWithItsHolde
   EXPECT_TRUE(secondTrace.contains("Brevan Zezida Tool is Running.")) << secondTrace.toStdString();
   EXPECT_EQ(first.state(), QProcess::Running);
 
-  // Killed outright, the first cannot let go of anything itself: the kernel frees the lock.
+  // Killed outright, the first cannot remove its socket file: the next start finds nobody
+  // listening there and replaces it.
   first.kill();
   ASSERT_TRUE(first.waitForFinished(kStartWaitMs));
   QProcess& third = Start();

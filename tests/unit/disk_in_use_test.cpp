@@ -96,6 +96,19 @@ TEST_F(DiskInUse, FixedDisksHoldersUnknownDevicesAndAnUnreadableTableAreRefused)
   EXPECT_EQ(Refusal(8, 32), "the mount table cannot be read");
 }
 
+// In use is asked apart from removable: a fixed disk nobody mounts is free, a mounted one is not.
+TEST_F(DiskInUse, InUseLooksAtMountsAndHoldersWhetherRemovableOrNot) {
+  Disk("sdd", "8:48", "0", {{"sdd1", "8:49"}});
+  const std::string sys = (root / "sys").string();
+  const std::string table = (root / "mountinfo").string();
+  EXPECT_EQ(DiskInUseReason(sys, table, 8, 48), "");
+  EXPECT_EQ(Refusal(8, 48), "sdd is not a removable disk");
+  EXPECT_EQ(DiskInUseReason(sys, table, 8, 0), "sda1 is mounted on /");
+  EXPECT_EQ(DiskInUseReason(sys, table, 8, 99), "the device 8:99 is not a disk this system lists");
+  fs::create_directories(root / "sys" / "block" / "sdd" / "sdd1" / "holders" / "md0");
+  EXPECT_EQ(DiskInUseReason(sys, table, 8, 48), "sdd1 is in use by md0");
+}
+
 TEST_F(DiskInUse, TheBackendAsksAboutTheDeviceBehindTheHandle) {
   LinuxBackend backend((root / "sys").string(), "/dev", (root / "mountinfo").string());
   std::string why;

@@ -129,5 +129,35 @@ TEST_F(RunCheckedProgramTest, ALinkIsFollowedAndItsTargetChecked) {
             ProgramEnd::kRefused);
 }
 
+// The shared folder around our own ones: ours or sticky, or someone else could rename our folders
+// away and put theirs in place.
+TEST_F(RunCheckedProgramTest, AnOwnHelperRunsOnlyWhereTheSharedFolderIsOursOrSticky) {
+  fs::create_directories(dir / "ZIDI" / "sys");
+  fs::permissions(dir / "ZIDI", fs::perms::owner_all);
+  fs::permissions(dir / "ZIDI" / "sys", fs::perms::owner_all);
+  Copy("/usr/bin/true", fs::perms::owner_all);
+  fs::rename(dir / "true", dir / "ZIDI" / "sys" / "helper");
+  const std::string helper = (dir / "ZIDI" / "sys" / "helper").string();
+
+  ProgramRun run = RunOwnHelper(helper, 2, kPlentyMs);
+  EXPECT_EQ(run.end, ProgramEnd::kExited) << run.why;
+  EXPECT_EQ(RunOwnHelper((dir / "ZIDI" / "sys" / "none").string(), 2, kPlentyMs).end,
+            ProgramEnd::kNoFile);
+  // A doubled slash names the same file.
+  EXPECT_EQ(RunOwnHelper(dir.string() + "//ZIDI//sys/helper", 2, kPlentyMs).end,
+            ProgramEnd::kExited);
+  EXPECT_EQ(RunOwnHelper("helper", 2, kPlentyMs).end, ProgramEnd::kRefused);
+
+  if (::chown(dir.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a folder away here";
+  fs::permissions(dir, fs::perms::all);
+  run = RunOwnHelper(helper, 2, kPlentyMs);
+  EXPECT_EQ(run.end, ProgramEnd::kRefused);
+  EXPECT_NE(run.why.find("neither ours nor sticky"), std::string::npos) << run.why;
+
+  fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
+  EXPECT_EQ(RunOwnHelper(helper, 2, kPlentyMs).end, ProgramEnd::kExited);
+  ASSERT_EQ(::chown(dir.c_str(), ::geteuid(), ::getegid()), 0);
+}
+
 }  // namespace
 }  // namespace brevan::platform

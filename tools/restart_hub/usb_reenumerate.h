@@ -1,6 +1,7 @@
 // Re-enumerates the USB mass-storage devices (card readers) by taking their authorisation away
 // and giving it back through sysfs, which makes the kernel drop and probe them again. Other USB
-// devices are not touched.
+// devices are not touched, nor is a reader any of whose disks holds a mounted file system or is
+// otherwise in use: dropping it would pull the disk from under its user.
 #pragma once
 
 #include <string>
@@ -8,21 +9,25 @@
 
 namespace brevan::tools {
 
-inline constexpr const char* kUsbDevicesFolder = "/sys/bus/usb/devices";
+inline constexpr const char* kSysRoot = "/sys";
+inline constexpr const char* kMountTable = "/proc/self/mountinfo";
 
 enum class ReenumerateResult {
-  kDone = 0,          // every mass-storage device was re-enumerated (or there was none)
-  kFailed = 1,        // a device could not be re-enumerated
+  kDone = 0,          // every free mass-storage device was re-enumerated (or there was none)
+  kFailed = 1,        // a device could not be re-enumerated, or the USB devices cannot be read
   kNoPermission = 2,  // not allowed to write the authorisation; nothing was changed
 };
 
 struct ReenumerateReport {
   ReenumerateResult result = ReenumerateResult::kDone;
   std::vector<std::string> devices;  // the devices re-enumerated, by sysfs name ("1-1.2")
+  std::vector<std::string> skipped;  // "1-1.2 (sdb1 is mounted on /media/card)"
   std::string message;               // one line for the user
 };
 
-// `usbDevices` is the sysfs folder listing USB devices and interfaces.
-ReenumerateReport ReenumerateMassStorage(const std::string& usbDevices = kUsbDevicesFolder);
+// `sysRoot` is the sysfs root (its bus/usb/devices lists USB devices and interfaces, its block/
+// the block devices); `mountTable` a table in /proc/self/mountinfo form.
+ReenumerateReport ReenumerateMassStorage(const std::string& sysRoot = kSysRoot,
+                                         const std::string& mountTable = kMountTable);
 
 }  // namespace brevan::tools
