@@ -39,6 +39,8 @@ class SimReader {
   // Plugged back in: answers again, with the card it held.
   void Reattach() { vanished_ = false; }
   bool Vanished() const { return vanished_; }
+  // Commands received so far; a fault's `atCommand` counts in these.
+  std::uint64_t CommandCount() const { return commands_; }
 
  private:
   ScsiOutcome Answer(const ScsiRequest& request);

@@ -52,6 +52,11 @@ class FuzzBackend : public platform::Backend {
   }
   bool Close(platform::DriveHandle handle) override { return open_.erase(handle) == 1; }
   void Dismount(platform::DriveHandle) override {}
+  // The sequences fuzzed here only read; a data-out job would be refused.
+  bool DataWriteAllowed(platform::DriveHandle, std::string* why) override {
+    if (why) *why = "fz0 takes no data";
+    return false;
+  }
   platform::SystemError LastError() const override { return lastError_; }
 
   platform::ScsiOutcome Execute(const platform::ScsiRequest& request) override {

@@ -206,6 +206,9 @@ class ReplyRecorder : public platform::Backend {
   }
   bool Close(platform::DriveHandle handle) override { return sim_.Close(handle); }
   void Dismount(platform::DriveHandle) override {}
+  bool DataWriteAllowed(platform::DriveHandle handle, std::string* why) override {
+    return sim_.DataWriteAllowed(handle, why);
+  }
   platform::SystemError LastError() const override { return sim_.LastError(); }
   platform::ScsiOutcome Execute(const platform::ScsiRequest& request) override {
     const platform::ScsiOutcome out = sim_.Execute(request);
