@@ -74,7 +74,7 @@ class ConsolePageTest : public GuiFixture {
   void Execute() {
     ui().nyxBtDpExe->click();
     EXPECT_FALSE(ui().nyxBtDpExe->isEnabled());
-    QTRY_VERIFY(ui().nyxBtDpExe->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().nyxBtDpExe->isEnabled(); }));
   }
   void ReadCapacity() {
     Preset(console::kReadCapacity);
@@ -190,7 +190,11 @@ TEST_F(ConsolePageTest, PresetsFillTheBlockAndChooseTheDirection) {
 
 TEST_F(ConsolePageTest, KeyFiltersAndAutoAdvance) {
   Preset(console::kCdbDefine);
+  // Focus needs the page on screen: the engineering view, its console tab, an active window.
   form->ShowEngineeringView();
+  form->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(page().parentWidget());
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   ui().nyxEdTimeout->clear();
   QTest::keyClicks(ui().nyxEdTimeout, "1a.5");
   EXPECT_EQ(ui().nyxEdTimeout->text(), "1.5");
@@ -201,12 +205,13 @@ TEST_F(ConsolePageTest, KeyFiltersAndAutoAdvance) {
   // Two digits in byte 15 move on to byte 0; a disabled neighbour keeps the focus.
   Byte(15)->clear();
   Byte(15)->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Byte(15)->hasFocus(); }));
   QTest::keyClicks(Byte(15), "c");
   EXPECT_EQ(Byte(15)->text(), "C");
   QTest::keyClicks(Byte(15), "A");
   EXPECT_EQ(Byte(15)->text(), "C");
   QTest::keyClicks(Byte(15), "0");
-  QTRY_VERIFY(Byte(0)->hasFocus());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Byte(0)->hasFocus(); }));
   Byte(1)->setEnabled(false);
   Byte(0)->clear();
   QTest::keyClicks(Byte(0), "12");
@@ -298,7 +303,7 @@ TEST_F(ConsolePageTest, DuringALongJobDisconnectIsRefusedAndStopEndsIt) {
     ui().nyxBtDpSTT->click();
   });
   ui().nyxBtDpExe->click();
-  QTRY_VERIFY_WITH_TIMEOUT(ui().nyxBtDpExe->isEnabled(), 20000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().nyxBtDpExe->isEnabled(); }, 20000));
   EXPECT_EQ(captionDuringJob, "Disconnect");
   EXPECT_EQ(messages, QStringList{"Process still running.."});
   EXPECT_TRUE(page().Controller().Connected());
@@ -308,7 +313,7 @@ TEST_F(ConsolePageTest, DuringALongJobDisconnectIsRefusedAndStopEndsIt) {
   EXPECT_GE(writes, 1);
   EXPECT_LE(writes, 3);
 
-  QTRY_VERIFY(Idle());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }));
   ui().nyxBtDpConnect->click();
   EXPECT_EQ(ui().nyxBtDpConnect->text(), "Connect");
 }
