@@ -6,12 +6,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "detection/ctrl_service_thread.h"
 #include "detection/device_change.h"
 #include "detection/inside_detection.h"
 #include "gui/bv_link_form.h"
 #include "gui/card_info_page.h"
+#include "gui/console_page.h"
 #include "gui/info_form.h"
 #include "platform/path_text.h"
 #include "platform/trace.h"
@@ -57,7 +59,8 @@ TnyxMainForm::~TnyxMainForm() {
 }
 
 // The form as designed, before any start-up step: borderless, fully transparent, centred,
-// the show panel hidden, the card page on the third tab, the tray menu and the timer wired.
+// the show panel hidden, the console on the second tab and the card page on the third, the tray
+// menu and the timer wired.
 void TnyxMainForm::DesignedState() {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowOpacity(0.0);
@@ -68,6 +71,11 @@ void TnyxMainForm::DesignedState() {
   ui_->ShowPanel->hide();
 
   cardPage_ = new gui::CardInfoPage(device_, ui_->TabSheet3);
+  // The console fills its tab; it owns its worker.
+  consolePage_ = new gui::ConsolePage(ui_->TabSheet2);
+  auto* consoleLayout = new QVBoxLayout(ui_->TabSheet2);
+  consoleLayout->setContentsMargins(0, 0, 0, 0);
+  consoleLayout->addWidget(consolePage_);
   cardPage_->SetInfoWindowShow([this] {
     if (infoForm_) infoForm_->ShowWindow();
   });

@@ -35,6 +35,7 @@ class nyxThreadCtrlService;
 
 namespace brevan::gui {
 class CardInfoPage;
+class ConsolePage;
 class TnyxFormBvLink;
 class TnyxInfoForm;
 }  // namespace brevan::gui
@@ -104,6 +105,7 @@ class TnyxMainForm : public QWidget {
   detection::DetectShared* Shared() { return detectShared_.get(); }
   platform::StringList* DeviceList() { return deviceList_.get(); }
   gui::CardInfoPage& CardPage() { return *cardPage_; }
+  gui::ConsolePage& ConsolePage() { return *consolePage_; }
   GlobalHotKey& HotKey() { return hotKey_; }
   std::uint8_t hubRestartFlag() const { return hubRestartFlag_; }
   bool ServiceRunning() const { return service_ != nullptr && !serviceStopped_; }
@@ -145,7 +147,8 @@ class TnyxMainForm : public QWidget {
   QTimer timerAuto_;
   QMenu* popupMenu1_;  // owned by this window
   TrayIcon tray_;
-  gui::CardInfoPage* cardPage_ = nullptr;  // owned by TabSheet3
+  gui::CardInfoPage* cardPage_ = nullptr;    // owned by TabSheet3
+  gui::ConsolePage* consolePage_ = nullptr;  // owned by TabSheet2
   QPointer<gui::TnyxInfoForm> infoForm_;
   QPointer<gui::TnyxFormBvLink> bvLinkForm_;
 };

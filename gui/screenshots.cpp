@@ -11,10 +11,12 @@
 #include "device/tag_dump.h"
 #include "gui/bv_link_form.h"
 #include "gui/card_info_page.h"
+#include "gui/console_page.h"
 #include "gui/info_form.h"
 #include "gui/main_form.h"
 #include "platform/sim/sim_backend.h"
 #include "ui_card_info_page.h"
+#include "ui_console_page.h"
 #include "ui_info_form.h"
 #include "ui_main_form.h"
 
@@ -89,6 +91,14 @@ int main(int argc, char** argv) {
     mainForm.CardPage().nyxLbDevListCidClick();
     ok &= Save(mainForm, folder, QStringLiteral("engineering_card_tab"), scale);
     mainForm.CardPage().CloseHeldDrive();
+    // The console tab with the readers listed and a vendor block in free mode.
+    mainForm.ui().PageControl1->setCurrentIndex(1);
+    gui::ConsolePage& console = mainForm.ConsolePage();
+    console.ui().nyxCbDpNormalReader->setChecked(true);
+    console.nyxBtDpScanDevClick();
+    console.ui().nyxClDpScCmd->setCurrentIndex(0);
+    console.nyxClDpScCmdClick();
+    ok &= Save(mainForm, folder, QStringLiteral("engineering_console_tab"), scale);
     mainForm.FormClose();
   }
   platform::SetCurrentBackend(nullptr);
