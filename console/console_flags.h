@@ -1,5 +1,5 @@
-// The console's flags shared by the page and its worker: plain bytes in the original design,
-// atomics here so that each side sees the other's writes.
+// The console's flags shared by the page and its worker: each is written by one side and read by
+// the other, so each is atomic and every write is seen.
 #pragma once
 
 #include <atomic>
