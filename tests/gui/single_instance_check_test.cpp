@@ -167,6 +167,10 @@ TEST_F(SingleInstanceCheckTest, AnyOtherFailureOfTheLockLetsTheProgramRunAndSays
        }},
   };
   for (const auto& [situation, within] : situations) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open descriptors; with none left they report errors of their own.
+    if (std::string(situation) == "no socket can be made") continue;
+#endif
     SCOPED_TRACE(situation);
     trace.lines.clear();
     within([this] { form->CheckSingleInstance(); });
