@@ -91,13 +91,14 @@ void RunInquiry(CliContext& ctx, const std::string& drive) {
     ctx.Fail(kExitDeviceFailed, "INQUIRY failed on " + drive);
     return;
   }
+  // Device text, like the fields below: made printable before any output.
+  identity = platform::PrintableText(identity);
   const std::string vendor = TrimmedField(device.ReplyBuffer(), 8, 8);
   const std::string product = TrimmedField(device.ReplyBuffer(), 16, 16);
   std::ostringstream text;
   text << "identity  " << identity << "\n"
        << "vendor    " << vendor << "\n"
        << "product   " << product << "\n";
-  identity = platform::PrintableText(identity);
   ctx.Emit({{"drive", drive}, {"identity", identity}, {"vendor", vendor}, {"product", product}},
            text.str());
 }

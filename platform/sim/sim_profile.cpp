@@ -63,7 +63,8 @@ std::vector<SimProfile> MakeProfiles() {
                         "escape codes and bytes that are not UTF-8");
     p.card = Card(k8GiB);
     p.vendor = "\x1b[2J\xff\xfe";
-    p.product = "Rd\x1b]0;owned\x07\xc3";
+    // Shaped like a model name, so the identity taken from it carries an escape code too.
+    p.product = "Rd\x1b]0;-Brevan-\x07\xc3";
   }
   add("tiny", "1 MiB card (byte addressing) for whole-card jobs").card = Card(kTiny);
   {

@@ -131,7 +131,8 @@ TEST_F(Cli, DeviceTextIsShownPrintable) {
   EXPECT_NE(Exec("--sim hostile-text inquiry sim0").out.find("vendor    \\x1B[2J\\xFF\\xFE\n"),
             std::string::npos);
   EXPECT_EQ(Exec("--json --sim hostile-text inquiry sim0").Json()["product"],
-            "Rd\\x1B]0;owned\\x07\\xC3");
+            "Rd\\x1B]0;-Brevan-\\x07\\xC3");
+  EXPECT_EQ(Exec("--json --sim hostile-text inquiry sim0").Json()["identity"], "\\x1B]0;");
 }
 
 TEST_F(Cli, AnAnswerThatCannotBeWrittenIsNoSuccess) {
