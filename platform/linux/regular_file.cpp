@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,10 +47,15 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<
     why = "larger than " + std::to_string(maxBytes) + " bytes";
     return false;
   }
-  // One byte more than allowed tells a file that grew since it was looked at.
-  data.resize(maxBytes + 1);
+  // Sized by what the file holds, with room for one byte more: a file that grew since it was
+  // looked at gets more room, up to one byte past the limit, which tells it is too large.
+  data.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t have = 0;
-  while (have < data.size()) {
+  while (true) {
+    if (have == data.size()) {
+      if (data.size() > maxBytes) break;
+      data.resize(std::min(data.size() * 2, maxBytes + 1));
+    }
     const ssize_t n = ::read(file.fd, data.data() + have, data.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
