@@ -6,11 +6,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 
 #include "console/cdb_editor.h"
 #include "console/data_setup.h"
 #include "console/file_checksum.h"
 #include "device/common_function.h"
+#include "gui/main_thread_queue.h"
 #include "ui_console_page.h"
 
 namespace brevan::gui {
@@ -29,16 +31,21 @@ QString Hex2(std::uint8_t value) {
 // Long jobs report from wherever they run; the bar is only touched on the main thread.
 class ConsolePage::ProgressBar : public console::ProgressListener {
  public:
-  explicit ProgressBar(QProgressBar* bar) : bar_(bar) {}
+  explicit ProgressBar(QProgressBar* bar) : bar_(bar), queue_(bar) {}
   void OnProgress(double percent, const std::vector<std::string>&) override {
-    QPointer<QProgressBar> bar = bar_;
-    QMetaObject::invokeMethod(bar_, [bar, percent] {
+    auto show = [bar = bar_, percent] {
       if (bar) bar->setValue(static_cast<int>(percent));
-    });
+    };
+    if (bar_ && QThread::currentThread() == bar_->thread()) {
+      show();
+    } else {
+      queue_.Post(show);
+    }
   }
 
  private:
   QPointer<QProgressBar> bar_;
+  MainThreadQueue queue_;
 };
 
 ConsolePage::ConsolePage(QWidget* parent)

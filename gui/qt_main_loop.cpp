@@ -29,8 +29,7 @@ struct Rendezvous {
 
 }  // namespace
 
-QtMainLoop::QtMainLoop(QObject* context)
-    : context_(context), closed_(std::make_shared<std::atomic<bool>>(false)) {}
+QtMainLoop::QtMainLoop(QObject* context) : context_(context), queue_(context) {}
 
 QtMainLoop::~QtMainLoop() {
   Close();
@@ -41,38 +40,29 @@ bool QtMainLoop::OnMainThread() const {
 }
 
 void QtMainLoop::Post(std::function<void()> task) {
-  if (closed_->load() || !context_) return;
-  QMetaObject::invokeMethod(
-      context_.data(),
-      [closed = closed_, task = std::move(task)] {
-        if (!closed->load()) task();
-      },
-      Qt::QueuedConnection);
+  queue_.Post(std::move(task));
 }
 
 void QtMainLoop::RunAndWait(std::function<void()> task) {
-  if (closed_->load() || !context_) return;
+  if (queue_.Closed() || !context_) return;
   if (OnMainThread()) {
     task();
     return;
   }
   auto meeting = std::make_shared<Rendezvous>();
-  QMetaObject::invokeMethod(
-      context_.data(),
-      [closed = closed_, meeting, task = std::move(task)] {
-        if (!closed->load()) task();
-        meeting->Finish();
-      },
-      Qt::QueuedConnection);
+  queue_.Post([meeting, task = std::move(task)] {
+    task();
+    meeting->Finish();
+  });
   std::unique_lock lock(meeting->mutex);
-  // Woken by the task, or checked again every few milliseconds for a close.
-  while (!meeting->finished && !closed_->load()) {
+  // Woken by the task, or checked again every few milliseconds for a close (which drops it).
+  while (!meeting->finished && !queue_.Closed()) {
     meeting->done.wait_for(lock, std::chrono::milliseconds(20));
   }
 }
 
 void QtMainLoop::ProcessEventsFor(std::uint32_t milliseconds) {
-  if (!OnMainThread() || closed_->load()) {
+  if (!OnMainThread() || queue_.Closed()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     return;
   }
@@ -82,7 +72,7 @@ void QtMainLoop::ProcessEventsFor(std::uint32_t milliseconds) {
 }
 
 void QtMainLoop::Close() {
-  closed_->store(true);
+  queue_.Close();
 }
 
 }  // namespace brevan::gui

@@ -1,13 +1,12 @@
 // The main loop of the desktop program on Qt's event loop: tasks from other threads are queued
-// to the main thread's context object, a synchronous call waits until its task has run, and a
+// to the main thread, a synchronous call waits until its task has run, and a
 // pause inside a detection step keeps the windows alive by running a nested event loop.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
-#include <atomic>
-#include <memory>
 
+#include "gui/main_thread_queue.h"
 #include "platform/main_loop.h"
 
 namespace brevan::gui {
@@ -27,13 +26,13 @@ class QtMainLoop : public platform::MainLoop {
 
   // Drops tasks not yet run and refuses new ones; waiting callers return.
   void Close();
-  bool Closed() const { return closed_->load(); }
+  bool Closed() const { return queue_.Closed(); }
 
  private:
   bool OnMainThread() const;
 
   QPointer<QObject> context_;
-  std::shared_ptr<std::atomic<bool>> closed_;
+  MainThreadQueue queue_;
 };
 
 }  // namespace brevan::gui

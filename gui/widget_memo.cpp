@@ -4,6 +4,12 @@
 
 namespace brevan::gui {
 
+void WidgetMemo::Attach(QPlainTextEdit* edit) {
+  queue_.reset();
+  edit_ = edit;
+  if (edit) queue_ = std::make_unique<MainThreadQueue>(edit);
+}
+
 void WidgetMemo::OnWidgetThread(std::function<void(QPlainTextEdit&)> fn) {
   if (!edit_) return;
   if (QThread::currentThread() == edit_->thread()) {
@@ -11,12 +17,9 @@ void WidgetMemo::OnWidgetThread(std::function<void(QPlainTextEdit&)> fn) {
     return;
   }
   QPointer<QPlainTextEdit> target = edit_;
-  QMetaObject::invokeMethod(
-      edit_.data(),
-      [target, fn = std::move(fn)] {
-        if (target) fn(*target);
-      },
-      Qt::QueuedConnection);
+  queue_->Post([target, fn = std::move(fn)] {
+    if (target) fn(*target);
+  });
 }
 
 void WidgetMemo::AppendLine(const std::string& line) {

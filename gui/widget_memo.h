@@ -4,15 +4,18 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <memory>
 
+#include "gui/main_thread_queue.h"
 #include "platform/memo.h"
 
 namespace brevan::gui {
 
 class WidgetMemo : public platform::Memo {
  public:
-  explicit WidgetMemo(QPlainTextEdit* edit = nullptr) : edit_(edit) {}
-  void Attach(QPlainTextEdit* edit) { edit_ = edit; }
+  explicit WidgetMemo(QPlainTextEdit* edit = nullptr) { Attach(edit); }
+  // On the widget's thread.
+  void Attach(QPlainTextEdit* edit);
 
   void AppendLine(const std::string& line) override;
   void Clear() override;
@@ -22,6 +25,7 @@ class WidgetMemo : public platform::Memo {
   void OnWidgetThread(std::function<void(QPlainTextEdit&)> fn);
 
   QPointer<QPlainTextEdit> edit_;
+  std::unique_ptr<MainThreadQueue> queue_;
 };
 
 }  // namespace brevan::gui
