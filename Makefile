@@ -62,4 +62,4 @@ run: build
 	$(CLI) --sim demo watch --for 34
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR)

@@ -1,9 +1,6 @@
 // The engineering console's jobs on the command line: read, write, copylist, fill, sense and
 // checksum. Each runs the console's own job handler on one drive, after a Read Capacity job, and
 // prints the console's memo lines (the device log included) on standard output as they come.
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,8 +9,8 @@
 #include <mutex>
 #include <optional>
 
-#include "cli/device_commands.h"
 #include "cli/command_drive.h"
+#include "cli/device_commands.h"
 #include "cli/hex.h"
 #include "cli/sense_text.h"
 #include "cli/terminal_text.h"
@@ -23,6 +20,7 @@
 #include "console/file_checksum.h"
 #include "console/job_runner.h"
 #include "device/data_out_guard.h"
+#include "platform/stop_request.h"
 
 namespace brevan::cli {
 namespace {
@@ -60,7 +58,7 @@ class PrintingMemo : public platform::Memo {
 // most ten times a second and wiped at the end.
 class TerminalProgress : public console::ProgressListener {
  public:
-  TerminalProgress() : shown_(::isatty(STDERR_FILENO) == 1) {}
+  TerminalProgress() : shown_(platform::StandardErrorIsTerminal()) {}
   ~TerminalProgress() override {
     if (drawn_) std::cerr << "\r\x1b[K" << std::flush;
   }
@@ -83,31 +81,21 @@ class TerminalProgress : public console::ProgressListener {
   std::chrono::steady_clock::time_point last_;
 };
 
-// SIGINT ends a long job between chunks, the way the console's "Stop" does.
-std::atomic<bool>* interruptedRun = nullptr;
-void OnInterrupt(int) {
-  if (std::atomic<bool>* run = interruptedRun) run->store(false);
+// Ctrl+C ends a long job between chunks, the way the console's "Stop" does.
+std::atomic<std::atomic<bool>*> interruptedRun{nullptr};
+void OnInterrupt() {
+  if (std::atomic<bool>* run = interruptedRun.load()) run->store(false);
 }
 
 class StopOnInterrupt {
  public:
-  explicit StopOnInterrupt(std::atomic<bool>& run) {
-    interruptedRun = &run;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &previous_);
-  }
-  ~StopOnInterrupt() {
-    ::sigaction(SIGINT, &previous_, nullptr);
-    interruptedRun = nullptr;
-  }
+  explicit StopOnInterrupt(std::atomic<bool>& run) { interruptedRun = &run; }
+  ~StopOnInterrupt() { interruptedRun = nullptr; }
   StopOnInterrupt(const StopOnInterrupt&) = delete;
   StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 
  private:
-  struct sigaction previous_ {};
+  const platform::StopRequestHandler handler_{platform::StopRequests::kInterrupt, OnInterrupt};
 };
 
 // One console command: the worker's device object (verbose, logging into the printing memo),

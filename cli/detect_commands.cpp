@@ -1,6 +1,5 @@
 // `detect` and `watch`: the tool's main job without a window.
-#include <signal.h>
-
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +14,9 @@
 #include "detection/device_change.h"
 #include "detection/drive_scan.h"
 #include "detection/inside_detection.h"
-#include "platform/linux/headless_loop.h"
+#include "platform/headless_loop.h"
+#include "platform/local_time.h"
+#include "platform/stop_request.h"
 #include "platform/trace.h"
 
 namespace brevan::cli {
@@ -133,9 +134,9 @@ void RunDetect(CliContext& ctx) {
            text.str());
 }
 
-platform::linux_os::HeadlessLoop* signalLoop = nullptr;
-void OnStopSignal(int) {
-  if (signalLoop) signalLoop->Quit();
+std::atomic<platform::HeadlessLoop*> signalLoop{nullptr};
+void OnStopRequest() {
+  if (platform::HeadlessLoop* loop = signalLoop.load()) loop->Quit();
 }
 
 std::string Timestamp() {
@@ -143,8 +144,7 @@ std::string Timestamp() {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const int ms = static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = platform::LocalTime(seconds);
   char text[40];
   const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   std::snprintf(text + n, sizeof text - n, ".%03d", ms);
@@ -152,13 +152,11 @@ std::string Timestamp() {
 }
 
 void RunWatch(CliContext& ctx, double forSeconds) {
-  platform::linux_os::HeadlessLoop loop;
+  platform::HeadlessLoop loop;
   platform::SetCurrentMainLoop(&loop);
   signalLoop = &loop;
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  const platform::StopRequestHandler stop(platform::StopRequests::kInterruptAndTermination,
+                                          OnStopRequest);
 
   HeadlessHost host;
   host.SetStateListener([&ctx, &host, &loop](detection::ResultState state) {
@@ -176,7 +174,9 @@ void RunWatch(CliContext& ctx, double forSeconds) {
   detection::DetectShared shared;
   platform::StringList deviceList;
   const std::string source = ctx.devices->StartEvents(
-      {[&loop](int fd, std::function<void()> fn) { loop.WatchFd(fd, std::move(fn)); },
+      {[&loop](platform::DeviceEventSource& source, std::function<void()> fn) {
+         loop.WatchEvents(source, std::move(fn));
+       },
        [&loop](std::uint32_t ms, std::function<void()> fn) { loop.AddTimer(ms, std::move(fn)); },
        [&shared](const platform::DeviceEvent& e) { detection::OnDeviceChange(e, shared); }});
   platform::SendTrace(source);

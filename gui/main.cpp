@@ -68,10 +68,19 @@ int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& 
   if (!mainForm->EndRequested()) {
     gui::TnyxMainForm* form = mainForm.get();
     platform::SendTrace(devices.StartEvents(
-        {[&app](int fd, std::function<void()> onReadable) {
-           auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+        {[&app](platform::DeviceEventSource& source, std::function<void()> onReady) {
+           // A source without a descriptor collects what the thread's window messages brought
+           // (Windows, where Qt dispatches them): it is read on a short timer.
+           if (source.Fd() < 0) {
+             auto* timer = new QTimer(&app);
+             QObject::connect(timer, &QTimer::timeout, &app,
+                              [onReady = std::move(onReady)] { onReady(); });
+             timer->start(std::chrono::milliseconds(200));
+             return;
+           }
+           auto* notifier = new QSocketNotifier(source.Fd(), QSocketNotifier::Read, &app);
            QObject::connect(notifier, &QSocketNotifier::activated, &app,
-                            [onReadable = std::move(onReadable)] { onReadable(); });
+                            [onReady = std::move(onReady)] { onReady(); });
          },
          [&app](std::uint32_t delayMs, std::function<void()> fn) {
            QTimer::singleShot(std::chrono::milliseconds(delayMs), &app, std::move(fn));

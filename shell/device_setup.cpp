@@ -1,9 +1,8 @@
 #include "shell/device_setup.h"
 
-#include "platform/linux/linux_backend.h"
-#include "platform/linux/udev_event_source.h"
 #include "platform/sim/sim_fault_option.h"
 #include "platform/sim/sim_profile.h"
+#include "platform/system_devices.h"
 
 namespace brevan::shell {
 
@@ -15,7 +14,7 @@ std::unique_ptr<DeviceSetup> DeviceSetup::Create(const DeviceOptions& options, s
         *error = "--sim-fault works on the simulated reader only (give --sim or --sim-script)";
       return nullptr;
     }
-    setup->backend_ = std::make_unique<platform::linux_os::LinuxBackend>();
+    setup->backend_ = platform::MakeSystemBackend();
     return setup;
   }
   std::optional<platform::sim::SimFaultOption> fault;
@@ -70,9 +69,9 @@ std::string DeviceSetup::StartEvents(const EventHooks& hooks) {
     return "device events: simulator scenario of " + std::to_string(scenario_.steps.size()) +
            " steps";
   }
-  source_ = platform::linux_os::OpenUdevEventSource();
+  source_ = platform::OpenSystemEventSource();
   if (!source_) return "device events: none (no udev monitor); cards are found by scanning";
-  hooks.watchFd(source_->Fd(), [this, onEvent = hooks.onEvent] {
+  hooks.watchEvents(*source_, [this, onEvent = hooks.onEvent] {
     for (const platform::DeviceEvent& event : source_->ReadEvents()) onEvent(event);
   });
   return "device events: " + source_->Description();

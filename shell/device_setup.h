@@ -27,9 +27,10 @@ struct DeviceOptions {
   std::string simFault;    // KIND@N for the simulated reader (see sim_fault_option.h)
 };
 
-// How a front end's main loop delivers events: it watches descriptors and runs timers.
+// How a front end's main loop delivers events: it watches device-event sources and runs timers.
 struct EventHooks {
-  std::function<void(int fd, std::function<void()> onReadable)> watchFd;
+  std::function<void(platform::DeviceEventSource& source, std::function<void()> onReady)>
+      watchEvents;
   std::function<void(std::uint32_t delayMs, std::function<void()> fn)> addTimer;
   std::function<void(const platform::DeviceEvent&)> onEvent;
 };

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/bounded_read.h"
+
 namespace brevan::platform {
 namespace {
 
@@ -43,36 +45,18 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<
     why = "not a regular file";
     return false;
   }
-  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    why = "larger than " + std::to_string(maxBytes) + " bytes";
-    return false;
-  }
-  // Sized by what the file holds, with room for one byte more: a file that grew since it was
-  // looked at gets more room, up to one byte past the limit, which tells it is too large.
-  data.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t have = 0;
-  while (true) {
-    if (have == data.size()) {
-      if (data.size() > maxBytes) break;
-      data.resize(std::min(data.size() * 2, maxBytes + 1));
-    }
-    const ssize_t n = ::read(file.fd, data.data() + have, data.size() - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);
-      data.clear();
-      return false;
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  if (have > maxBytes) {
-    why = "larger than " + std::to_string(maxBytes) + " bytes";
-    data.clear();
-    return false;
-  }
-  data.resize(have);
-  return true;
+  return ReadBounded(
+      static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, maxBytes + 1)), maxBytes,
+      [&](std::uint8_t* p, std::size_t n) -> long long {
+        while (true) {
+          const ssize_t got = ::read(file.fd, p, n);
+          if (got >= 0) return got;
+          if (errno == EINTR) continue;
+          why = std::strerror(errno);
+          return -1;
+        }
+      },
+      data, why);
 }
 
 }  // namespace brevan::platform

@@ -1,18 +1,17 @@
 // A private folder under the temporary folder, removed with everything in it.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
+
+#include "tests/support/scratch_path.h"
 
 namespace brevan::testing {
 
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& prefix = "brevan-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    path_ = ::mkdtemp(pattern.data());
+    path_ = MakeScratchFolder(prefix);
   }
   ~ScratchFolder() {
     std::error_code ec;

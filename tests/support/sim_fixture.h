@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/byte_order.h"
 #include "platform/sim/sim_backend.h"
+#include "tests/support/scratch_path.h"
 #include "tests/support/virtual_loop.h"
 
 namespace brevan::testing {
@@ -21,8 +22,7 @@ class SimFixture : public ::testing::Test {
  protected:
   SimFixture() : sim([this] { return loop.Now(); }) {
     platform::SetCurrentBackend(&sim);
-    std::string pattern = (std::filesystem::temp_directory_path() / "brevan-test-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
+    dir = testing::MakeScratchFolder("brevan-test");
     device::SetTagDumpPath((dir / "123.bin").string());
   }
   ~SimFixture() override {

@@ -11,6 +11,7 @@
 #include "console/console_controller.h"
 #include "console/data_setup.h"
 #include "console/file_checksum.h"
+#include "tests/support/scratch_path.h"
 #include "tests/support/virtual_loop.h"
 
 namespace brevan::console {
@@ -21,10 +22,7 @@ using Lines = std::vector<std::string>;
 
 class DataSetup : public ::testing::Test {
  protected:
-  DataSetup() {
-    std::string pattern = (fs::temp_directory_path() / "brevan-data-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-  }
+  DataSetup() { dir = testing::MakeScratchFolder("brevan-data"); }
   ~DataSetup() override { fs::remove_all(dir); }
 
   std::string Make(const std::string& name, const std::vector<std::uint8_t>& bytes) {

@@ -11,8 +11,9 @@
 
 #include "console/console_controller.h"
 #include "platform/byte_order.h"
-#include "platform/linux/headless_loop.h"
+#include "platform/headless_loop.h"
 #include "platform/sim/sim_backend.h"
+#include "tests/support/scratch_path.h"
 
 namespace brevan::console {
 namespace {
@@ -28,8 +29,7 @@ class ConsoleWorker : public ::testing::Test {
  protected:
   ConsoleWorker() : previous(fs::current_path()) {
     platform::SetCurrentBackend(&sim);
-    std::string pattern = (fs::temp_directory_path() / "brevan-worker-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
+    dir = testing::MakeScratchFolder("brevan-worker");
     fs::current_path(dir);
     console.emplace(memo, loop);
     console->SetChangeListener([this] { ++changes; });
@@ -63,7 +63,7 @@ class ConsoleWorker : public ::testing::Test {
   fs::path previous;
   fs::path dir;
   platform::sim::SimBackend sim;
-  platform::linux_os::HeadlessLoop loop;
+  platform::HeadlessLoop loop;
   platform::LineMemo memo;
   std::optional<ConsoleController> console;
   ConsoleSettings settings;

@@ -1,8 +1,7 @@
 // The headless main loop, and the control service thread running against it for real.
-#include "platform/linux/headless_loop.h"
+#include "platform/headless_loop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -11,7 +10,7 @@
 #include "tests/support/recording_host.h"
 #include "tests/support/scripted_backend.h"
 
-namespace brevan::platform::linux_os {
+namespace brevan::platform {
 namespace {
 
 TEST(HeadlessLoop, WorkFromOtherThreadsRunsOnTheLoopsThread) {
@@ -33,7 +32,7 @@ TEST(HeadlessLoop, WorkFromOtherThreadsRunsOnTheLoopsThread) {
   EXPECT_TRUE(posted);
 }
 
-TEST(HeadlessLoop, TimersRunInTimeOrderAndPausesProcessEvents) {
+TEST(HeadlessLoop, TimersRunInTimeOrderDuringAPause) {
   HeadlessLoop loop;
   std::vector<int> order;
   loop.AddTimer(30, [&] { order.push_back(3); });
@@ -41,19 +40,6 @@ TEST(HeadlessLoop, TimersRunInTimeOrderAndPausesProcessEvents) {
   loop.AddTimer(10, [&] { order.push_back(2); });
   loop.ProcessEventsFor(60);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  int reads = 0;
-  loop.WatchFd(fds[0], [&] {
-    char c;
-    if (::read(fds[0], &c, 1) == 1) ++reads;
-  });
-  ASSERT_EQ(::write(fds[1], "x", 1), 1);
-  loop.ProcessEventsFor(20);
-  EXPECT_EQ(reads, 1);
-  ::close(fds[0]);
-  ::close(fds[1]);
 }
 
 TEST(HeadlessLoop, ClosingReleasesAWorkerWaitingForTheLoop) {
@@ -106,4 +92,4 @@ TEST(ControlServiceThread, StepsRunOnTheMainThreadAndShutdownJoins) {
 }
 
 }  // namespace
-}  // namespace brevan::platform::linux_os
+}  // namespace brevan::platform

@@ -1,5 +1,7 @@
-// The main loop of the headless front end: a task queue, watched descriptors (device events)
-// and timers, all run on the thread that created the loop.
+// The main loop of the headless front end: a task queue, device events and timers, all run on the
+// thread that created the loop. The queue and the timers are the same everywhere; waiting for
+// work is the system's part (an eventfd and poll on Linux, an event and the thread's window
+// messages on Windows).
 #pragma once
 
 #include <atomic>
@@ -12,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device_event_source.h"
+#include "platform/headless_loop_wait.h"
 #include "platform/main_loop.h"
 
-namespace brevan::platform::linux_os {
+namespace brevan::platform {
 
 class HeadlessLoop : public MainLoop {
  public:
@@ -30,8 +34,8 @@ class HeadlessLoop : public MainLoop {
   void RunAndWait(std::function<void()> task) override;
   void ProcessEventsFor(std::uint32_t milliseconds) override;
 
-  // Main thread only: call onReadable whenever fd is readable.
-  void WatchFd(int fd, std::function<void()> onReadable);
+  // Main thread only: call onReady whenever the source may have events waiting.
+  void WatchEvents(DeviceEventSource& source, std::function<void()> onReady);
   // Main thread only: run fn once, delayMs from now.
   void AddTimer(std::uint32_t delayMs, std::function<void()> fn);
 
@@ -68,14 +72,14 @@ class HeadlessLoop : public MainLoop {
   static void Finish(const std::shared_ptr<Waiter>& waiter);
 
   const std::thread::id mainThread_;
-  int wakeFd_ = -1;
+  std::unique_ptr<HeadlessLoopWait> wait_;  // the system's part
   std::atomic<bool> quit_{false};
   std::mutex queueMutex_;
   std::deque<Task> queue_;
   bool closed_ = false;
-  std::vector<std::pair<int, std::function<void()>>> watched_;
+  std::vector<EventWatch> watched_;
   std::vector<Timer> timers_;
   std::uint64_t timerOrder_ = 0;
 };
 
-}  // namespace brevan::platform::linux_os
+}  // namespace brevan::platform

@@ -1,22 +1,15 @@
-#include "platform/linux/headless_loop.h"
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include "platform/headless_loop.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
 
-namespace brevan::platform::linux_os {
+namespace brevan::platform {
 
 HeadlessLoop::HeadlessLoop()
-    : mainThread_(std::this_thread::get_id()), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : mainThread_(std::this_thread::get_id()), wait_(MakeHeadlessLoopWait()) {}
 
 HeadlessLoop::~HeadlessLoop() {
   Close();
-  if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 std::uint64_t HeadlessLoop::NowMs() {
@@ -40,8 +33,7 @@ void HeadlessLoop::Post(std::function<void()> task) {
     if (closed_) return;
     queue_.push_back(Task{std::move(task), nullptr});
   }
-  const std::uint64_t one = 1;
-  (void)!::write(wakeFd_, &one, sizeof one);
+  wait_->Wake();
 }
 
 void HeadlessLoop::RunAndWait(std::function<void()> task) {
@@ -55,8 +47,7 @@ void HeadlessLoop::RunAndWait(std::function<void()> task) {
     if (closed_) return;
     queue_.push_back(Task{std::move(task), waiter});
   }
-  const std::uint64_t one = 1;
-  (void)!::write(wakeFd_, &one, sizeof one);
+  wait_->Wake();
   std::unique_lock lock(waiter->mutex);
   waiter->done.wait(lock, [&] { return waiter->finished; });
 }
@@ -73,12 +64,11 @@ void HeadlessLoop::Close() {
 
 void HeadlessLoop::Quit() {
   quit_ = true;
-  const std::uint64_t one = 1;
-  (void)!::write(wakeFd_, &one, sizeof one);  // async-signal-safe
+  wait_->Wake();
 }
 
-void HeadlessLoop::WatchFd(int fd, std::function<void()> onReadable) {
-  if (fd >= 0) watched_.emplace_back(fd, std::move(onReadable));
+void HeadlessLoop::WatchEvents(DeviceEventSource& source, std::function<void()> onReady) {
+  watched_.push_back(EventWatch{&source, std::move(onReady)});
 }
 
 void HeadlessLoop::AddTimer(std::uint32_t delayMs, std::function<void()> fn) {
@@ -116,22 +106,9 @@ void HeadlessLoop::PumpOnce(std::uint32_t timeoutMs) {
   std::uint64_t wait = timeoutMs;
   const std::uint64_t now = NowMs();
   for (const Timer& t : timers_) wait = std::min(wait, t.dueMs > now ? t.dueMs - now : 0);
-  std::vector<pollfd> fds;
-  fds.push_back({wakeFd_, POLLIN, 0});
-  for (const auto& [fd, handler] : watched_) fds.push_back({fd, POLLIN, 0});
-  const int ready =
-      ::poll(fds.data(), fds.size(), static_cast<int>(std::min<std::uint64_t>(wait, INT_MAX)));
-  if (ready > 0) {
-    if (fds[0].revents & POLLIN) {
-      std::uint64_t count;
-      (void)!::read(wakeFd_, &count, sizeof count);
-    }
-    // Copy: a handler may add watches.
-    const auto watched = watched_;
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) watched[i - 1].second();
-    }
-  }
+  // Copy: a handler may add watches.
+  const std::vector<EventWatch> watched = watched_;
+  wait_->Wait(static_cast<std::uint32_t>(wait), watched);
   RunDueTimers();
   RunQueuedTasks();
 }
@@ -149,4 +126,4 @@ void HeadlessLoop::Run() {
   while (!quit_) PumpOnce(1000);
 }
 
-}  // namespace brevan::platform::linux_os
+}  // namespace brevan::platform

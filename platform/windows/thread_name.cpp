@@ -1,0 +1,20 @@
+#include "platform/thread_name.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace brevan::platform {
+
+void NameCurrentThread(const char* name) {
+  // SetThreadDescription came with Windows 10 1607: looked up, so older systems just skip it.
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  static const auto setDescription = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+  if (!setDescription) return;
+  const std::string text(name);
+  const std::wstring wide(text.begin(), text.end());
+  setDescription(::GetCurrentThread(), wide.c_str());
+}
+
+}  // namespace brevan::platform
