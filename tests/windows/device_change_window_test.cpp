@@ -1,9 +1,11 @@
 // Volume arrivals and removals reaching the headless loop as the system sends them.
 #include "platform/windows/device_change_window.h"
 
-#include <dbt.h>
-#include <gtest/gtest.h>
+// clang-format off
 #include <windows.h>
+#include <dbt.h>
+// clang-format on
+#include <gtest/gtest.h>
 
 #include <thread>
 
