@@ -22,8 +22,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i </dev/null >/dev/null 2>&1
   # Windows without a display: the programs' hidden windows (device changes, trace) still work.
+  # Wine's services read the setting when they start, so they start again after it.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
-else
-  wineboot </dev/null >/dev/null 2>&1
+  wineserver -k
+  wineserver -p
 fi
+wineboot </dev/null >/dev/null 2>&1
 "$@"
