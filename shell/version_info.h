@@ -1,6 +1,7 @@
 // The version information a program file of ours carries, in a small record of our own making:
-// the same strings and numbers a Windows version resource would hold. The record lives in its
-// own ELF section so that it can be found from the file's headers without reading the rest.
+// the same strings and numbers a Windows version resource holds (the Windows build carries a real
+// one). The record lives in its own ELF section so that it can be found from the file's headers
+// without reading the rest.
 //
 // Record layout, little-endian:
 //   0  8  magic "BRVNVER1"
@@ -22,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/version_values.h"
+
 namespace brevan::shell {
 
 inline constexpr std::string_view kVersionSectionName = ".brevan_version";
@@ -31,7 +34,7 @@ inline constexpr std::size_t kVersionFixedSize = 32;
 inline constexpr std::size_t kVersionRecordMax = 64 * 1024;
 
 // The text every program file of ours carries as its Comments value.
-inline constexpr std::string_view kProgramTag = "Brevan_Inside_D020";
+inline constexpr std::string_view kProgramTag = BREVAN_PROGRAM_TAG;
 
 struct VersionString {
   std::string_view key;
@@ -80,12 +83,15 @@ constexpr void EncodeVersionInto(const VersionFields& fields, char* out) {
 
 inline constexpr std::array<VersionString, 3> kOwnVersionStrings{{
     {"Comments", kProgramTag},
-    {"FileVersion", "10.0.0.0"},
-    {"ProductVersion", "1.0.0.0"},
+    {"FileVersion", BREVAN_FILE_VERSION_TEXT},
+    {"ProductVersion", BREVAN_PRODUCT_VERSION_TEXT},
 }};
 
-inline constexpr VersionFields kOwnVersion{
-    0x0404, 950, {10, 0, 0, 0}, {1, 0, 0, 0}, kOwnVersionStrings};
+inline constexpr VersionFields kOwnVersion{BREVAN_VERSION_LANGUAGE,
+                                           BREVAN_VERSION_CODE_PAGE,
+                                           {BREVAN_FILE_VERSION},
+                                           {BREVAN_PRODUCT_VERSION},
+                                           kOwnVersionStrings};
 
 // A decoded record.
 struct VersionInfo {
