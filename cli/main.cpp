@@ -4,6 +4,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/device_commands.h"
+#include "platform/error_dialogs.h"
 #include "platform/trace.h"
 
 using brevan::cli::CliContext;
@@ -25,6 +26,7 @@ bool ChooseDevices(CliContext& ctx) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brevan::platform::ReturnCriticalErrorsToTheProgram();
   CliContext ctx;
   CLI::App app{"Brevan Inside, headless: find cards and identify their controllers"};
   app.name("brevan-inside-cli");

@@ -12,6 +12,7 @@
 #include "gui/info_form.h"
 #include "gui/main_form.h"
 #include "gui/quit_on_signal.h"
+#include "platform/error_dialogs.h"
 #include "platform/process.h"
 #include "platform/trace.h"
 #include "shell/device_setup.h"
@@ -99,6 +100,7 @@ int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ReturnCriticalErrorsToTheProgram();
   int exitCode = 0;
   const auto options = gui::ParseGuiOptions(argc, argv, exitCode);
   if (!options) return exitCode;

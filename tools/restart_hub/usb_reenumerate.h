@@ -1,7 +1,8 @@
-// Re-enumerates the USB mass-storage devices (card readers) by taking their authorisation away
-// and giving it back through sysfs, which makes the kernel drop and probe them again. Other USB
-// devices are not touched, nor is a reader any of whose disks holds a mounted file system or is
-// otherwise in use: dropping it would pull the disk from under its user.
+// Re-enumerates the USB mass-storage devices (card readers). On Linux by taking their
+// authorisation away and giving it back through sysfs, which makes the kernel drop and probe them
+// again; other USB devices are not touched, nor is a reader any of whose disks holds a mounted
+// file system or is otherwise in use: dropping it would pull the disk from under its user. On
+// Windows through the configuration manager, which leaves a reader's disks in place.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ struct ReenumerateReport {
 };
 
 // `sysRoot` is the sysfs root (its bus/usb/devices lists USB devices and interfaces, its block/
-// the block devices); `mountTable` a table in /proc/self/mountinfo form.
+// the block devices); `mountTable` a table in /proc/self/mountinfo form. Windows uses neither.
 ReenumerateReport ReenumerateMassStorage(const std::string& sysRoot = kSysRoot,
                                          const std::string& mountTable = kMountTable);
 
