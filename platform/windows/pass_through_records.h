@@ -63,8 +63,8 @@ static_assert(offsetof(BufferedBlock<std::uint32_t>, data) == 80);
 static_assert(sizeof(BufferedBlock<std::uint32_t>) == 65616);
 
 // 64-bit programs: the pointer is 8 bytes and 8-byte aligned, which opens a gap before it and
-// pads the header's end. A 4-byte-aligned 64-bit field would give these same offsets only where
-// the compiler aligns 64-bit integers to 8, so the pointer is declared with that alignment.
+// pads the header's end. The alignment is stated, since a 32-bit compiler aligns a plain 64-bit
+// integer inside a record to 4 only.
 struct alignas(8) Pointer64 {
   std::uint64_t value;
 };

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include <string>
+#include "platform/windows/wide_text.h"
 
 namespace brevan::platform {
 
@@ -12,9 +12,7 @@ void NameCurrentThread(const char* name) {
   static const auto setDescription = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
   if (!setDescription) return;
-  const std::string text(name);
-  const std::wstring wide(text.begin(), text.end());
-  setDescription(::GetCurrentThread(), wide.c_str());
+  setDescription(::GetCurrentThread(), windows_os::WideFromUtf8(name).c_str());
 }
 
 }  // namespace brevan::platform
