@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
+#include "tests/windows/wine_path.h"
 
 namespace brevan::platform {
 namespace {
 
-// The build tree's path as Wine's programs see it (drive Z: is the root).
-std::string WindowsPath(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return "Z:" + path;
-}
-
-const std::string kCli = WindowsPath(BREVAN_CLI_PATH);
+const std::string kCli = testing::WinePath(BREVAN_CLI_PATH);
 
 TEST(RunCheckedProgram, CollectsOutputAndStatusWithinItsLimits) {
   ProgramRun run = RunCheckedProgram(kCli, {"sims"}, 30000, 4096);

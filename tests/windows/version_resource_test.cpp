@@ -7,21 +7,14 @@
 #include "shell/version_comments.h"
 #include "shell/version_info.h"
 #include "tests/support/trace_lines.h"
+#include "tests/windows/wine_path.h"
 
 namespace brevan::shell {
 namespace {
 
-// The build tree's path as Wine's programs see it (drive Z: is the root).
-std::string WindowsPath(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return "Z:" + path;
-}
-
 TEST(VersionResource, TheFrontEndCarriesTheTagInItsComments) {
   testing::TraceLines trace;
-  const std::string cli = WindowsPath(BREVAN_CLI_PATH);
+  const std::string cli = testing::WinePath(BREVAN_CLI_PATH);
   EXPECT_EQ(ReadVersionComments(cli), std::string(kProgramTag));
   EXPECT_TRUE(CheckVersionComment(cli));
   EXPECT_TRUE(trace.Has("Comment: Brevan_Inside_D020"));
