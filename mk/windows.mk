@@ -23,6 +23,7 @@ test-windows: windows build
 	@tools/wine-session.sh $(WIN_DIR) sh -c '\
 	  ctest --test-dir $(WIN_DIR) --output-on-failure -j $(JOBS) && \
 	  tests/windows/compare-with-linux.sh $(BUILD_DIR)/bin/brevan-inside-cli $(WIN_DIR)/bin/brevan-inside-cli.exe && \
+	  tests/windows/trace_viewer_check.sh $(WIN_DIR)/bin && \
 	  wine $(WIN_DIR)/bin/restartHub.exe | tr -d "\r" | grep -x "restartHub: re-enumerated 0 USB mass-storage device(s)"'
 
 test: test-windows
