@@ -34,7 +34,11 @@ class DeviceChangeWindow : public DeviceEventSource {
 
   bool ok() const { return window_ != nullptr; }
   int Fd() const override { return -1; }
-  std::vector<DeviceEvent> ReadEvents() override { return std::move(waiting_); }
+  std::vector<DeviceEvent> ReadEvents() override {
+    std::vector<DeviceEvent> events;
+    events.swap(waiting_);
+    return events;
+  }
   std::string Description() const override { return "window messages (WM_DEVICECHANGE)"; }
 
  private:
