@@ -1,13 +1,16 @@
 #!/bin/bash
 # Soak: the headless `watch` and the desktop program (offscreen) side by side, each on a simulated
 # reader into which a card is inserted and from which it is removed every two seconds, for ten
-# minutes. Every ten seconds the resident memory (VmRSS) and the open descriptors of each are
+# minutes. At that pace the card is gone before the detection starts (it waits three passes after
+# an arrival), so arrivals and removals are what is exercised; a longer --period (8) lets every
+# insertion run the whole detection to its verdict. Every ten seconds the resident memory (VmRSS) and the open descriptors of each are
 # sampled from /proc; at the end the first and the last minute are compared. Both programs are
 # started as a user starts them: the desktop program from where it was built, so that it copies
 # itself into its working folder (under a private TMPDIR) and the copy is the process sampled.
 #
-# usage: bench/soak/soak.sh [--cli FILE] [--gui FILE] [--seconds N] [--out DIR]
-# Defaults: build/bin/brevan-inside-cli, build/bin/brevan-inside, 600 s, build/soak.
+# usage: bench/soak/soak.sh [--cli FILE] [--gui FILE] [--seconds N] [--period N] [--out DIR]
+# Defaults: build/bin/brevan-inside-cli, build/bin/brevan-inside, 600 s, a change every 2 s,
+# build/soak.
 # The samples go to OUT/watch.tsv and OUT/desktop.tsv (seconds, VmRSS KiB, descriptors).
 # Exit status 1 when either program ended early or grew from the first minute to the last.
 set -eu
@@ -16,18 +19,22 @@ top=$(cd "$here/../.." && pwd)
 cli=$top/build/bin/brevan-inside-cli
 gui=$top/build/bin/brevan-inside
 seconds=600
+period=2
 out=$top/build/soak
 while [ $# -gt 0 ]; do
   case "$1" in
     --cli) cli=$2; shift 2 ;;
     --gui) gui=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
+    --period) period=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -eu/{/^set -eu/d; s/^# \{0,1\}//; p}' "$0"; exit 0 ;;
     *) echo "soak: unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-case "$seconds" in '' | *[!0-9]*) echo "soak: --seconds wants whole seconds" >&2; exit 2 ;; esac
+for n in "$seconds" "$period"; do
+  case "$n" in '' | *[!0-9]* | 0) echo "soak: --seconds and --period want whole seconds" >&2; exit 2 ;; esac
+done
 [ "$seconds" -ge 120 ] || { echo "soak: --seconds must be at least 120 (a first and a last minute)" >&2; exit 2; }
 for program in "$cli" "$gui"; do
   [ -x "$program" ] || { echo "soak: no program at $program (build it first)" >&2; exit 2; }
@@ -41,13 +48,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A card goes in at 2 s, out at 4 s, in at 6 s, ... until the end, and a little beyond.
+# A card goes in after one period, out after two, in after three, ... until a little beyond the
+# end.
 script=""
-t=2
-while [ "$t" -le $((seconds + 10)) ]; do
-  if [ $((t % 4)) = 2 ]; then step="$t insert brevan"; else step="$t remove"; fi
+n=1
+while [ $((n * period)) -le $((seconds + 10)) ]; do
+  if [ $((n % 2)) = 1 ]; then step="$((n * period)) insert brevan"; else step="$((n * period)) remove"; fi
   script="${script:+$script; }$step"
-  t=$((t + 2))
+  n=$((n + 1))
 done
 
 "$cli" --sim empty --sim-script "$script" watch >"$out/watch.out" 2>&1 &
@@ -72,7 +80,7 @@ sample() { # PID: "VmRSS-KiB descriptors", or nothing when the process is gone
 }
 printf 'seconds\trss_kib\tfds\n' >"$out/watch.tsv"
 printf 'seconds\trss_kib\tfds\n' >"$out/desktop.tsv"
-echo "soak: watch pid $watch_pid, desktop pid $desktop_pid, $seconds s, card in/out every 2 s"
+echo "soak: watch pid $watch_pid, desktop pid $desktop_pid, $seconds s, card in/out every $period s"
 start=$(date +%s)
 elapsed=0
 while [ "$elapsed" -le "$seconds" ]; do
@@ -89,7 +97,7 @@ while [ "$elapsed" -le "$seconds" ]; do
   sleep $((start + elapsed + 10 - $(date +%s) > 0 ? start + elapsed + 10 - $(date +%s) : 0))
   elapsed=$((elapsed + 10))
 done
-echo "soak: cycles seen by watch: $(grep -c . "$out/watch.out") lines of output"
+echo "soak: watch printed $(grep -c . "$out/watch.out") changes of the verdict window"
 
 # First minute against last minute: the largest value of each; flat when the last minute holds
 # no more descriptors than the first and its memory grew by less than 5% (allocator slack).
