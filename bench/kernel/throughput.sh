@@ -2,7 +2,8 @@
 # `brevan-inside-cli read` of a large range in 64 KiB chunks, and sg_dd reading the same blocks
 # with its own SG_IO READ commands of 128 sectors, both to nowhere. The two alternate, round by
 # round, so that a slow spell of the host hits both. Each figure is a whole run of the program,
-# start-up included, as a user would see it.
+# start-up included, as a user would see it; both are started alike, without a time-bound wrapper
+# (the guest's own deadline ends a run that hangs).
 # stick: 160 -
 # timeout: 900
 . /lib/brevan-test/guest-lib.sh
@@ -18,13 +19,13 @@ bytes=$((sectors * 512))
 result setup "drive=$d sectors=$sectors rounds=$rounds transfer=65536"
 
 # Once each before timing: both programs and the stick's first reads are warm.
-timeout 300 "$CLI" read "$d" 0 "$sectors" --no-dump >/dev/null 2>&1 || die "the console read failed"
+"$CLI" read "$d" 0 "$sectors" --no-dump >/dev/null 2>&1 || die "the console read failed"
 sg_dd if="/dev/$d" blk_sgio=1 bs=512 bpt=128 count="$sectors" of=/dev/null 2>/dev/null ||
   die "sg_dd failed"
 
 round=1
 while [ "$round" -le "$rounds" ]; do
-  timed timeout 300 "$CLI" read "$d" 0 "$sectors" --no-dump || die "the console read failed in round $round"
+  timed "$CLI" read "$d" 0 "$sectors" --no-dump || die "the console read failed in round $round"
   cli_cs=$SPENT
   timed sg_dd if="/dev/$d" blk_sgio=1 bs=512 bpt=128 count="$sectors" of=/dev/null ||
     die "sg_dd failed in round $round"
