@@ -1,6 +1,7 @@
 // brevan-inside-cli: the headless front end over the device and detection code.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string>
 
 #include "cli/cli_context.h"
 #include "cli/device_commands.h"
@@ -23,6 +24,34 @@ bool ChooseDevices(CliContext& ctx) {
   return true;
 }
 
+// The first word that is not an option of the front end itself: the command, when one is named.
+std::string NamedCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--sim" || arg == "--sim-script" || arg == "--sim-fault") {
+      ++i;  // its value
+    } else if (arg.empty() || arg[0] != '-') {
+      return arg;
+    }
+  }
+  return {};
+}
+
+// Adds the command groups in turn until the named command is among them: a run needs only its
+// own command, and setting up all the others is a good part of the start-up that every command a
+// script runs pays. Without a known name (help, a mistake) every group is there, as always.
+void AddCommands(CLI::App& app, CliContext& ctx, const std::string& named) {
+  using AddGroup = void (*)(CLI::App&, CliContext&);
+  constexpr AddGroup kGroups[] = {brevan::cli::AddDeviceCommands, brevan::cli::AddRawCommand,
+                                  brevan::cli::AddDetectCommands, brevan::cli::AddConsoleCommands};
+  const auto isNamed = [&named](const CLI::App* command) { return command->check_name(named); };
+  for (const AddGroup add : kGroups) {
+    add(app, ctx);
+    if (!named.empty() && !app.get_subcommands(isNamed).empty()) return;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,10 +72,7 @@ int main(int argc, char** argv) {
     brevan::platform::SetTraceEcho(ctx.trace);
     if (!ChooseDevices(ctx)) throw CLI::RuntimeError(ctx.exitCode);
   });
-  brevan::cli::AddDeviceCommands(app, ctx);
-  brevan::cli::AddRawCommand(app, ctx);
-  brevan::cli::AddDetectCommands(app, ctx);
-  brevan::cli::AddConsoleCommands(app, ctx);
+  AddCommands(app, ctx, NamedCommand(argc, argv));
 
   try {
     app.parse(argc, argv);

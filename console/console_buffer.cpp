@@ -1,6 +1,6 @@
 #include "console/console_buffer.h"
 
-#include <exception>
+#include <cstdlib>
 
 namespace brevan::console {
 
@@ -8,12 +8,9 @@ bool ConsoleBuffer::Allocate(std::size_t size) {
   Release();
   if (size == 0) return true;
   if (size > kMaxBufferSize) return false;
-  try {
-    heap_.assign(size, 0);
-  } catch (const std::exception&) {
-    heap_ = {};
-    return false;
-  }
+  heap_.reset(static_cast<std::uint8_t*>(std::calloc(size, 1)));
+  if (!heap_) return false;
+  heapSize_ = size;
   hasHeap_ = true;
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace brevan::console {
@@ -18,12 +20,13 @@ class ConsoleBuffer {
   ConsoleBuffer() : inline_(kInlineAreaSize, 0) {}
 
   // The heap block when there is one, otherwise the inline area.
-  std::uint8_t* Data() { return hasHeap_ ? heap_.data() : inline_.data(); }
-  std::size_t Size() const { return hasHeap_ ? heap_.size() : inline_.size(); }
+  std::uint8_t* Data() { return hasHeap_ ? heap_.get() : inline_.data(); }
+  std::size_t Size() const { return hasHeap_ ? heapSize_ : inline_.size(); }
   bool HasHeapBlock() const { return hasHeap_; }
 
   void Release() {
-    heap_ = {};
+    heap_.reset();
+    heapSize_ = 0;
     hasHeap_ = false;
   }
   // Releases the heap block and, for a size above 0, puts a zero-filled one of that size in its
@@ -31,8 +34,14 @@ class ConsoleBuffer {
   bool Allocate(std::size_t size);
 
  private:
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
   std::vector<std::uint8_t> inline_;
-  std::vector<std::uint8_t> heap_;
+  // Zero-filled by the allocator: a large block comes as fresh pages that are zero already, so
+  // setting aside a buffer for a long read does not write over all of it first.
+  std::unique_ptr<std::uint8_t, Free> heap_;
+  std::size_t heapSize_ = 0;
   bool hasHeap_ = false;
 };
 

@@ -2,6 +2,8 @@
 // names, read back and compared; each mismatch is kept as a file.
 #include <cctype>
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "console/card_addressing.h"
 #include "console/job_runner.h"
@@ -73,7 +75,8 @@ void JobRunner::RunCopyList(ConsoleJob& job, device::DriveHandle handle) {
   }
   if (!MayOverwrite(job, handle)) return;
 
-  std::vector<std::uint8_t> source(kChunkBytes);
+  const auto area = std::make_unique<platform::TransferArea>();
+  std::span<std::uint8_t> source(area->bytes);
   FillSourcePattern(source.data());
   const std::uint32_t unit = device_.AddressingUnit();
   const double steps = 2.0 * static_cast<double>(entries.size());

@@ -36,7 +36,10 @@ void FillSourcePattern(std::uint8_t* chunk) {
 }
 
 JobRunner::JobRunner(device::MpProcessCtrlSys& device, JobEnvironment environment)
-    : device_(device), env_(std::move(environment)), transfer_(kChunkBytes, 0) {}
+    : device_(device),
+      env_(std::move(environment)),
+      area_(std::make_unique<platform::TransferArea>()),
+      transfer_(area_->bytes) {}
 
 void JobRunner::Line(const std::string& text) {
   if (env_.memo) env_.memo->AppendLine(text);

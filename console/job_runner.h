@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/console_job.h"
 #include "console/job_environment.h"
 #include "device/mp_process_ctrl_sys.h"
+#include "platform/transfer_area.h"
 
 namespace brevan::console {
 
@@ -52,7 +55,10 @@ class JobRunner {
 
   device::MpProcessCtrlSys& device_;
   JobEnvironment env_;
-  std::vector<std::uint8_t> transfer_;  // the worker's 64 KiB transfer area
+  // The worker's 64 KiB transfer area, page-aligned so that the device moves the data in and
+  // out of it directly.
+  std::unique_ptr<platform::TransferArea> area_;
+  std::span<std::uint8_t> transfer_;
 };
 
 // The copy-list and fill source: 128 sectors of 512 bytes, sector k filled with the byte k.

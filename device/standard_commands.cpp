@@ -101,28 +101,46 @@ bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
                                         std::uint64_t cardAddress, std::uint8_t* buffer,
                                         std::uint32_t length, std::uint32_t timeout) {
   if (handle == platform::kInvalidHandle) return false;
-  auto request = std::make_unique<SptBufferedRequest>();
-  request->timeout = timeout;
-  // One transfer carries at most the request's data area, reads as well as writes.
+  // One transfer carries at most a buffered request's data area, reads as well as writes.
   length = std::min<std::uint32_t>(length, platform::kMaxTransferBytes);
-  if (opcode == platform::kOpWrite10) {
-    request->direction = kDataOut;
-    if (buffer && length) std::memcpy(request->data.data(), buffer, length);
-  } else if (opcode == platform::kOpRead10) {
-    request->direction = kDataIn;
-  } else {
-    request->direction = kNoData;
+  const bool read = opcode == platform::kOpRead10;
+  const bool write = opcode == platform::kOpWrite10;
+  // Without data of the caller's (a write of nothing given sends zeros) the request's own area
+  // carries it.
+  std::unique_ptr<SptBufferedRequest> own;
+  std::uint8_t* data = buffer;
+  if (!data) {
+    own = std::make_unique<SptBufferedRequest>();
+    data = own->data.data();
   }
-  request->transferLength = length;
+  // The data moves straight in and out of the caller's buffer: large jobs send this command for
+  // every 64 KiB, and a copy through a cleared area of the request each time costs as much as
+  // the transfer itself on a slow machine.
+  platform::ScsiRequest req;
+  req.handle = handle;
+  req.style = platform::PassThroughStyle::kBuffered;
+  req.cdb[0] = opcode;
   const auto lba = static_cast<std::uint32_t>(static_cast<std::int64_t>(cardAddress) /
                                               static_cast<std::int64_t>(unit_));
-  request->cdb[0] = opcode;
-  platform::StoreBe32(&request->cdb[2], lba);
-  request->cdb[8] = static_cast<std::uint8_t>((length / 512) & 0xFF);
-  SendBuffered(handle, *request);
-  if (opcode == platform::kOpRead10 && buffer) std::memcpy(buffer, request->data.data(), length);
+  platform::StoreBe32(&req.cdb[2], lba);
+  req.cdb[8] = static_cast<std::uint8_t>((length / 512) & 0xFF);
+  req.cdbLength = 16;
+  req.direction = read    ? platform::DataDirection::kIn
+                  : write ? platform::DataDirection::kOut
+                          : platform::DataDirection::kNone;
+  req.buffer = data;
+  req.length = length;
+  req.timeoutSeconds = timeout;
+  req.senseWanted = 0;
+  const platform::ScsiOutcome out = platform::CurrentBackend().Execute(req);
   // A command the device refused (CHECK CONDITION) is a failed transfer, not a success.
-  return request->header.sent && request->header.scsiStatus == 0;
+  const bool passed = out.sent && out.scsiStatus == 0;
+  if (read && buffer) {
+    // What the device did not deliver reads as zeros, never as what the buffer held before.
+    const std::uint32_t delivered = passed ? std::min(out.bytesTransferred, length) : 0;
+    std::memset(buffer + delivered, 0, length - delivered);
+  }
+  return passed;
 }
 
 }  // namespace brevan::device

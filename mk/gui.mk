@@ -11,3 +11,9 @@ screenshots: build
 	cmake --build $(BUILD_DIR) --target screenshots
 # This file is read before the Makefile's own first target; keep `make` meaning `make all`.
 .DEFAULT_GOAL := all
+
+# Ten minutes of `watch` and the desktop program with a card coming and going every two seconds
+# (bench/soak); by hand, not part of `make test`.
+.PHONY: soak
+soak: build
+	bench/soak/soak.sh --cli $(CLI) --gui $(BUILD_DIR)/bin/brevan-inside --out $(BUILD_DIR)/soak

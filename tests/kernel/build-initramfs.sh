@@ -2,9 +2,10 @@
 # Builds the base initramfs of the real-kernel tests and keeps it in a cache folder:
 # busybox, the kernel modules of the USB storage path (plus scsi_debug for fault injection and
 # ext4 for a file system mounted from a test disk),
-# the guest init and helper library, and optionally the headless front end with exactly the
-# shared libraries it links, the reader query helper when it sits beside it, and setcap to give
-# that helper its capability. The cache key is a hash over every input, so a changed module,
+# the guest init and helper library, the SCSI tools the cases and benchmarks compare against
+# (sg_dd, sg_readcap, sg_inq, package sg3-utils) when the host has them, and optionally the
+# headless front end, the reader query helper when it sits beside it, and setcap to give that
+# helper its capability; every program comes with exactly the shared libraries it links. The cache key is a hash over every input, so a changed module,
 # binary or script gives a new archive; an unchanged set reuses the old one.
 #
 # usage: build-initramfs.sh --kver VERSION --cache DIR [--cli FILE]
@@ -44,6 +45,17 @@ if [ -n "$cli" ] && [ -x "$(dirname "$cli")/brevan-inside-query" ]; then
     fi
   done
 fi
+# The peer tools go in whole or not at all; a case that needs them says so when they are missing.
+sgtools=""
+for tool in sg_dd sg_readcap sg_inq; do
+  path=$(command -v "$tool" || true)
+  if [ -z "$path" ]; then
+    echo "build-initramfs: $tool not found (package sg3-utils); the guest gets no SCSI tools" >&2
+    sgtools=""
+    break
+  fi
+  sgtools="$sgtools $path"
+done
 moddir=/lib/modules/$kver
 [ -f "$moddir/modules.dep" ] || { echo "build-initramfs: no modules for kernel $kver in $moddir" >&2; exit 2; }
 
@@ -61,15 +73,16 @@ awk '$1 == "insmod" && !seen[$2]++ { print $2 }' "$modlist.raw" >"$modlist"
 rm -f "$modlist.raw"
 
 # Shared libraries of the programs as the dynamic loader resolves them (plus the loader).
-if [ -n "$cli" ]; then
-  {
-    ldd "$cli"
-    [ -z "$helper" ] || ldd "$helper"
-    [ -z "$setcap" ] || ldd "$setcap"
-  } | awk '
-    $2 == "=>" && $3 ~ /^\// { print $3 }
-    $1 ~ /^\// { print $1 }' | sort -u >"$libs"
-fi
+{
+  [ -z "$cli" ] || ldd "$cli"
+  [ -z "$helper" ] || ldd "$helper"
+  [ -z "$setcap" ] || ldd "$setcap"
+  for tool in $sgtools; do
+    ldd "$tool"
+  done
+} | awk '
+  $2 == "=>" && $3 ~ /^\// { print $3 }
+  $1 ~ /^\// { print $1 }' | sort -u >"$libs"
 
 key=$( {
   sha256sum "$0" "$here/init.sh" "$here/guest-lib.sh" "$busybox"
@@ -77,6 +90,8 @@ key=$( {
   [ -z "$cli" ] || sha256sum "$cli"
   [ -z "$helper" ] || sha256sum "$helper"
   [ -z "$setcap" ] || sha256sum "$setcap"
+  # shellcheck disable=SC2086 # a list of paths without blanks
+  [ -z "$sgtools" ] || sha256sum $sgtools
   [ ! -s "$libs" ] || xargs sha256sum <"$libs"
   echo "$kver"
 } | sha256sum | cut -c1-16)
@@ -108,11 +123,14 @@ if [ -n "$cli" ]; then
   cp "$cli" "$root/usr/bin/brevan-inside-cli"
   [ -z "$helper" ] || cp "$helper" "$root/usr/bin/brevan-inside-query"
   [ -z "$setcap" ] || cp "$setcap" "$root/bin/setcap"
-  while read -r lib; do
-    mkdir -p "$root$(dirname "$lib")"
-    cp -L "$lib" "$root$lib"
-  done <"$libs"
 fi
+for tool in $sgtools; do
+  cp "$tool" "$root/usr/bin/"
+done
+while read -r lib; do
+  mkdir -p "$root$(dirname "$lib")"
+  cp -L "$lib" "$root$lib"
+done <"$libs"
 (cd "$root" && find . | LC_ALL=C sort | cpio -o -H newc --quiet --owner=0:0) >"$out.tmp"
 mv "$out.tmp" "$out"
 # Older archives are of no further use.

@@ -116,3 +116,22 @@ expect_match() { # DESCRIPTION TEXT EXTENDED-REGEX (any line)
 sector_bytes() {
   dd if="/dev/$1" bs=512 skip="$2" count=1 iflag=direct 2>/dev/null | head -c "$3" | hexdump -v -e '/1 "%02x"'
 }
+
+# require_tool NAME...: stops the script when a program the case compares against is missing.
+require_tool() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || die "$tool is not in the initramfs (package sg3-utils on the host)"
+  done
+}
+
+# sg_blocks DISK LBA COUNT: COUNT sectors from LBA on standard output, read by sg_dd with its own
+# READ commands (SG_IO on the block device, past the page cache): an independent reader of what
+# the front end wrote.
+sg_blocks() {
+  sg_dd if="/dev/$1" blk_sgio=1 bs=512 skip="$2" count="$3" of=- 2>/dev/null
+}
+
+# sg_sector_bytes DISK LBA COUNT: as sector_bytes, read with sg_blocks.
+sg_sector_bytes() {
+  sg_blocks "$1" "$2" 1 | head -c "$3" | hexdump -v -e '/1 "%02x"'
+}

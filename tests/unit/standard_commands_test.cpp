@@ -137,10 +137,15 @@ TEST_F(StandardCommands, RefusedTransfersFailAndAnInvalidHandleSendsNothing) {
   Open("brevan");
   device.SetAddressingUnit(0xFFFFFF);
   std::vector<std::uint8_t> buffer(512, 0x11);
-  // Past the end of the card: the reader answers CHECK CONDITION. The request's data area
-  // still comes back to the caller, here the zeros nothing was read into.
+  // Past the end of the card: the reader answers CHECK CONDITION. What the caller's buffer held
+  // is not handed back as if read: it reads as zeros.
   EXPECT_FALSE(device.ReadWriteSectors(handle, 0x28, 0x1000000, buffer.data(), 512, 5));
   EXPECT_EQ(buffer, std::vector<std::uint8_t>(512, 0));
+  // 1000 bytes ask for one sector: the 488 bytes the device did not deliver are zeros too.
+  std::vector<std::uint8_t> odd(1000, 0x11);
+  EXPECT_TRUE(device.ReadWriteSectors(handle, 0x28, 0, odd.data(), 1000, 5));
+  EXPECT_EQ(std::vector<std::uint8_t>(odd.begin() + 512, odd.end()),
+            std::vector<std::uint8_t>(488, 0));
   // A read of more than 64 KiB is cut to what one transfer carries; the caller's extra bytes
   // stay untouched.
   std::vector<std::uint8_t> big(70000, 0x11);
