@@ -136,7 +136,7 @@ start_watch() {
   timeout 200 "$CLI" --json --trace watch "$@" >"$WATCH_OUT" 2>"$WATCH_ERR" &
   watch_pid=$!
   left=100
-  until grep -q '^trace: device events: ' "$WATCH_ERR"; do
+  until grep -q '^trace: device events: ' "$WATCH_ERR" 2>/dev/null; do
     [ "$left" -gt 0 ] || { show_watch; die "the watch never said where its device events come from"; }
     kill -0 "$watch_pid" 2>/dev/null || { show_watch; die "the watch ended at start"; }
     usleep 100000

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -75,6 +76,29 @@ TEST_F(AllDrives, EveryDriveGetsTheVerdictItGetsAlone) {
   EXPECT_EQ(verdicts.at("sim0").state, kResultBrevan);
   EXPECT_EQ(verdicts.at("sim1").state, kResultQj);
   EXPECT_EQ(verdicts.at("sim3").report.outcome, DetectionOutcome::kNoCapacity);
+}
+
+// The desktop's own cycle and the engineering view's table may both identify one drive: the
+// second waits until the first is done, so their knock reads never mix on the card.
+TEST_F(AllDrives, TwoIdentificationsOfOneDriveTakeTurns) {
+  const std::string drive = Add("brevan");
+  testing::GatedBackend gate(sim);
+  gate.HoldAt(drive, 4);  // the first identification, in the middle of its knock reads
+  auto identify = [&drive] {
+    const platform::ThreadPause pause(
+        [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    return IdentifyDrive(drive);
+  };
+  auto first = std::async(std::launch::async, identify);
+  ASSERT_TRUE(gate.WaitUntilHeld());
+  auto second = std::async(std::launch::async, identify);
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  gate.Release();
+  const DriveVerdict a = first.get();
+  const DriveVerdict b = second.get();
+  EXPECT_EQ(a.state, kResultBrevan);
+  EXPECT_EQ(b.state, kResultBrevan);
+  EXPECT_EQ(b.report.outcome, DetectionOutcome::kBrevanController);
 }
 
 TEST_F(AllDrives, NoDriveNoVerdict) {

@@ -33,6 +33,12 @@ class AllDrivesCycle : public ::testing::Test {
       : gate(sim),
         watch([this](const std::string& drive, ResultState state) { Record(drive, state); },
               [] { return std::make_unique<QuickPause>(); }) {}
+  // A check that failed may leave a command held: it goes through before the cycles are
+  // stopped, so the test ends rather than waits on it.
+  ~AllDrivesCycle() override {
+    gate.Release();
+    watch.Stop();
+  }
 
   void Record(const std::string& drive, ResultState state) {
     {

@@ -1,5 +1,5 @@
 # Every drive at once on the real kernel: three sticks, two with planted codes and one plain.
-# `detect --all` gives the three verdicts; it is timed against one `detect` of one stick in the
+# `detect --all` gives the three verdicts; it is timed against one `detect` of each stick in the
 # same run (the figures go to the console). Then `watch --all` follows the Brevan stick being
 # pulled (all-drives.host) while the others are identified: the plain stick's sequence runs
 # three attempts, so it is usually still under way when the first stick goes.
@@ -23,18 +23,29 @@ drive_field() {
   (OUT=$(printf '%s\n' "$OUT" | grep "\"drive\":\"$1\""); json_field "$2")
 }
 
-# Three rounds, each one `detect` of the Brevan stick, then `detect --all` over the three.
-one_total=0 all_total=0
-for round in 1 2 3; do
+# timed RESULT_VAR ARGS...: runs the front end through `cli`, keeping the hundredths of a second
+# it took in RESULT_VAR.
+timed() {
+  var=$1
+  shift
   start=$(uptime_cs)
-  cli --json detect "$brevan"
-  one=$(($(uptime_cs) - start))
-  expect_rc "round $round: one detect" 0
-  expect_eq "round $round: one detect's verdict" "$(json_field verdict)" "Brevan"
+  cli "$@"
+  eval "$var=$(($(uptime_cs) - start))"
+}
 
-  start=$(uptime_cs)
-  cli --json detect --all
-  all=$(($(uptime_cs) - start))
+# Three rounds, each a `detect` of every stick on its own and then `detect --all` over the three.
+# The batch is bound by its slowest card (the plain stick: three attempts of the sequence), so
+# `detect --all` is set against one `detect` of that stick, and against the three in a row.
+slowest_total=0 row_total=0 all_total=0
+for round in 1 2 3; do
+  timed t_brevan --json detect "$brevan"
+  expect_eq "round $round: $brevan alone" "$(json_field verdict)" "Brevan"
+  timed t_qj --json detect "$qj"
+  expect_eq "round $round: $qj alone" "$(json_field verdict)" "QJ"
+  timed t_plain --json detect "$plain"
+  expect_eq "round $round: $plain alone" "$(json_field verdict)/$(json_field tagResult)" "not Brevan/8"
+
+  timed t_all --json detect --all
   expect_rc "round $round: detect --all" 0
   expect_eq "round $round: $brevan" "$(drive_field "$brevan" verdict)/$(drive_field "$brevan" index)" "Brevan/1"
   expect_eq "round $round: $qj" "$(drive_field "$qj" verdict)/$(drive_field "$qj" index)" "QJ/18"
@@ -43,11 +54,14 @@ for round in 1 2 3; do
   expect_contains "round $round: the summary comes last" "$summary" '"summary":true'
   expect_contains "round $round: three cards" "$summary" '"cards":3'
   expect_eq "round $round: one object per drive and the summary" "$(printf '%s\n' "$OUT" | wc -l)" 4
-  echo "figures: round $round: one detect ${one}0 ms, detect --all over 3 sticks ${all}0 ms"
-  one_total=$((one_total + one))
-  all_total=$((all_total + all))
+  echo "figures: round $round: detect alone: Brevan ${t_brevan}0 ms, QJ ${t_qj}0 ms, plain ${t_plain}0 ms; detect --all over the 3 sticks ${t_all}0 ms"
+  slowest_total=$((slowest_total + t_plain))
+  row_total=$((row_total + t_brevan + t_qj + t_plain))
+  all_total=$((all_total + t_all))
 done
-echo "figures: detect --all / one detect = $(awk -v a="$all_total" -v o="$one_total" 'BEGIN { printf "%.2f", a / o }') (sum of 3 rounds: ${all_total}0 ms / ${one_total}0 ms)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "figures: detect --all / one detect of the slowest stick = $(ratio "$all_total" "$slowest_total") (sums of 3 rounds: ${all_total}0 ms / ${slowest_total}0 ms)"
+echo "figures: detect --all / the three detects in a row = $(ratio "$all_total" "$row_total") (${all_total}0 ms / ${row_total}0 ms)"
 
 start_watch --all
 echo "watching every drive"
