@@ -64,7 +64,10 @@ void DetectAllAgainstOne(benchmark::State& state, const char* profile) {
   for (auto _ : state) {
     const Run single = RunCli({"--sim", profile, "detect", "sim0"});
     const Run every = RunCli({"--sim", Readers(readers, profile), "detect", "--all"});
-    if (single.exit != 0 || every.exit != 0) {
+    // One detect's status is the verdict's (0 Brevan, 1 not Brevan, 3 QJ); detect --all gives
+    // 0 once every card has its verdict.
+    const bool verdict = single.exit == 0 || single.exit == 1 || single.exit == 3;
+    if (!verdict || every.exit != 0) {
       state.SkipWithError("a run did not give every card its verdict");
       return;
     }
@@ -89,7 +92,8 @@ BENCHMARK_CAPTURE(DetectAllAgainstOne, brevan, "brevan")
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-// The slow card: every command takes 20 ms in the reader, so the readers' own work overlaps too.
+// The slow card: a plain card whose every command takes 20 ms in the reader, three attempts of
+// the sequence; the readers' own work has to overlap as well as the pauses.
 BENCHMARK_CAPTURE(DetectAllAgainstOne, slow, "slow")
     ->Arg(8)
     ->Arg(32)
