@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
+#include "platform/main_loop.h"
 #include "platform/sim/sim_profile.h"
 #include "tests/support/drive_event.h"
 #include "tests/support/gated_backend.h"
@@ -25,6 +28,17 @@ using States = std::vector<ResultState>;
 class QuickPause : public RealServicePause {
  public:
   bool Sleep(std::uint32_t) override { return RealServicePause::Sleep(20); }
+};
+
+// Stands for the main thread's loop: no drive's thread may process its events.
+class UntouchedLoop : public platform::MainLoop {
+ public:
+  UntouchedLoop() { platform::SetCurrentMainLoop(this); }
+  ~UntouchedLoop() override { platform::SetCurrentMainLoop(nullptr); }
+  void Post(std::function<void()> task) override { task(); }
+  void RunAndWait(std::function<void()> task) override { task(); }
+  void ProcessEventsFor(std::uint32_t) override { ++calls; }
+  std::atomic<int> calls{0};
 };
 
 class AllDrivesCycle : public ::testing::Test {
@@ -61,6 +75,7 @@ class AllDrivesCycle : public ::testing::Test {
   }
   std::string Add(const std::string& profile) { return sim.AddReader(*FindSimProfile(profile)); }
 
+  UntouchedLoop mainLoop;
   platform::sim::SimBackend sim;
   testing::GatedBackend gate;
   std::mutex mutex;
@@ -91,6 +106,8 @@ TEST_F(AllDrivesCycle, ACardTakenOutOfOneReaderLeavesAnothersIdentificationAlone
   watch.OnDeviceChange(testing::DriveEvent(other, platform::kDeviceArrival));
   ASSERT_TRUE(WaitFor(other, kResultBrevan));
   EXPECT_EQ(StatesOf(held), (States{kResultRunning, kResultBrevan}));
+  // Every pause of those sequences was the drive thread's own.
+  EXPECT_EQ(mainLoop.calls, 0);
 }
 
 TEST_F(AllDrivesCycle, AReaderPluggedInWhileTheOthersAreBusyIsPickedUp) {
