@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Brevan Inside, headless: find cards and identify their controllers"};
   app.name("brevan-inside-cli");
   app.require_subcommand(1);
-  app.add_option("--sim", ctx.deviceOptions.simProfile,
-                 "use the simulated reader with this profile, or \"demo\"");
+  app.add_option("--sim", ctx.deviceOptions.simProfile, brevan::shell::kSimProfileHelp);
   app.add_option("--sim-script", ctx.deviceOptions.simScript,
                  "cards coming and going in the simulated reader: \"2 insert brevan; 12 remove\"");
   app.add_option("--sim-fault", ctx.deviceOptions.simFault, brevan::shell::kSimFaultHelp);

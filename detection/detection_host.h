@@ -25,6 +25,8 @@ struct DetectionHost {
   std::string nyxLbAutoCapCaption;
   // `detectedCapacity`: last block number of the current drive, 0 when not read.
   std::uint32_t detectedCapacity = 0;
+  // The drive a cycle of its own looks after; empty: the scan takes any removable drive.
+  std::string scanDrive;
 
   // The log memo `Memo1`; null: the lines go to the trace only.
   platform::Memo* memo1 = nullptr;

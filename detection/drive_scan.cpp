@@ -14,6 +14,7 @@ int PreScanDevice(DetectionHost& host, platform::StringList& deviceList) {
   SendTrace("PreScanDevice");
   device::MpProcessCtrlSys device;  // no memo: its messages go to the trace only
   device::DriveScanCalls calls;
+  calls.onlyDrive = host.scanDrive;
   calls.listed = [&host](int) { host.edAutoDev = ""; };
   // A reader without a card stays in `EdAutoDev`, so the watch step polls it.
   calls.opened = [&host](const std::string& drive) {

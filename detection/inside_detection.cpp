@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "detection/drive_claim.h"
 #include "device/controller_table.h"
 #include "device/drive_session.h"
 #include "device/empty_reader.h"
@@ -35,6 +36,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   device::MpProcessCtrlSys device;
   device.SetMemoAndFlags(host.memo1, 0);
   SendTrace("GetBrevanInsideTag");
+  const DriveClaim claim(drive);
 
   device::DriveSession session(device);
   if (!session.Open(drive)) {

@@ -15,10 +15,10 @@ void MpProcessCtrlSys::SetMemoAndFlags(platform::Memo* memo, std::uint8_t verbos
   sender_.SetMemo(memo);
 }
 
-int MpProcessCtrlSys::ListRemovableDrives(std::vector<std::string>& drives) {
+int MpProcessCtrlSys::ListRemovableDrives(std::vector<std::string>& drives, std::size_t limit) {
   drives.clear();
   for (std::string name : platform::CurrentBackend().ListRemovableDrives()) {
-    if (drives.size() == kMaxRemovableDrives) break;
+    if (drives.size() == limit) break;
     const auto first = name.find_first_not_of(" \t");
     const auto last = name.find_last_not_of(" \t");
     if (first == std::string::npos) continue;

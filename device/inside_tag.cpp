@@ -22,6 +22,9 @@ constexpr int kAttempts = 3;
 
 std::mutex dumpPathMutex;
 std::string dumpPath;
+// Drives identified side by side share the one dump file: each write is whole, never two at
+// once, so the file always holds one complete sector (the last one written by any drive).
+std::mutex dumpWriteMutex;
 
 }  // namespace
 
@@ -67,7 +70,10 @@ int MpProcessCtrlSys::ReadInsideTag(DriveHandle handle, std::uint32_t capacity,
       ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
       WaitTicks(1);
       ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
-      WriteBinFile(tag_.data(), 512, path.empty() ? "123.bin" : path, path.empty());
+      {
+        std::lock_guard lock(dumpWriteMutex);
+        WriteBinFile(tag_.data(), 512, path.empty() ? "123.bin" : path, path.empty());
+      }
       index = LookupControllerId(tag_.data());
       if (index != 0) return kTagIdentified;
     }

@@ -15,7 +15,10 @@
 namespace brevan::device {
 
 inline constexpr std::size_t kReplyBufferSize = 65536;
+// As many drives as a list of drive letters holds; the cycles that look after every drive at
+// once, one cycle each, take them all.
 inline constexpr std::size_t kMaxRemovableDrives = 26;
+inline constexpr std::size_t kEveryRemovableDrive = static_cast<std::size_t>(-1);
 
 // Opening by drive name or by physical drive number.
 inline constexpr int kOpenByName = 0;
@@ -35,7 +38,9 @@ class MpProcessCtrlSys : public CommonFunction {
   void SetMemoAndFlags(platform::Memo* memo, std::uint8_t verbose);
 
   // Drive handling.
-  int ListRemovableDrives(std::vector<std::string>& drives);
+  // The removable drives in the system's order, at most `limit` of them; returns their count.
+  int ListRemovableDrives(std::vector<std::string>& drives,
+                          std::size_t limit = kMaxRemovableDrives);
   bool OpenDrive(int kind, unsigned driveNumber, const std::string& name, DriveHandle& slot);
   bool CloseDrive(DriveHandle& slot);
   bool AccessByCdb(DriveHandle handle, const std::uint8_t cdb[16], std::uint8_t* buffer,

@@ -8,9 +8,11 @@ namespace brevan::device {
 
 int ScanRemovableDrives(MpProcessCtrlSys& device, const DriveScanCalls& calls) {
   std::vector<std::string> names;
-  const int count = device.ListRemovableDrives(names);
+  const int count = device.ListRemovableDrives(
+      names, calls.onlyDrive.empty() ? kMaxRemovableDrives : kEveryRemovableDrive);
   if (calls.listed) calls.listed(count);
   for (const std::string& name : names) {
+    if (!calls.onlyDrive.empty() && name != calls.onlyDrive) continue;
     DriveSession session(device);
     ScannedDrive drive;
     drive.name = name;

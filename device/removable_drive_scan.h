@@ -22,6 +22,10 @@ struct ScannedDrive {
 struct DriveScanCalls {
   // Whether each drive that opens is asked for its capacity.
   bool readCapacity = true;
+  // When set, the scan looks at this drive alone: the others are listed but neither opened nor
+  // seen by `opened` and `scanned` (a drive whose own cycle runs beside the others' scans only
+  // itself, never opening a drive another thread is identifying).
+  std::string onlyDrive;
   // Once, after the drives are listed, with their count.
   std::function<void(int count)> listed;
   // For a drive that opened, before its capacity is read.

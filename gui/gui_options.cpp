@@ -12,8 +12,7 @@ std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode) 
   GuiOptions options;
   CLI::App app{"Brevan Inside: tells whether a memory card is driven by a Brevan controller"};
   app.name("brevan-inside");
-  app.add_option("--sim", options.simProfile,
-                 "use the simulated reader with this profile (or \"demo\")");
+  app.add_option("--sim", options.simProfile, brevan::shell::kSimProfileHelp);
   app.add_option("--sim-script", options.simScript,
                  "cards inserted and removed over time in the simulated reader");
   app.add_option("--sim-fault", options.simFault, brevan::shell::kSimFaultHelp);

@@ -15,6 +15,7 @@
 #include "gui/card_info_page.h"
 #include "gui/console_page.h"
 #include "gui/info_form.h"
+#include "gui/readers_page.h"
 #include "platform/path_text.h"
 #include "platform/trace.h"
 #include "shell/temp_folder.h"
@@ -212,6 +213,11 @@ void TnyxMainForm::ShowEngineeringView() {
   ui_->ComboBox1->show();
   ui_->Button3->show();
   for (int i = 0; i < ui_->PageControl1->count(); ++i) ui_->PageControl1->setTabVisible(i, true);
+  if (!readersPage_ && !closed_) {
+    readersPage_ = new gui::ReadersPage(ui_->PageControl1);
+    // Its cycles start when the technician first opens the tab.
+    ui_->PageControl1->addTab(readersPage_, QStringLiteral("Readers"));
+  }
   adjustSize();
   show();
 }
@@ -231,6 +237,8 @@ void TnyxMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
   cardPage_->CloseHeldDrive();
+  // The table's cycles end before anything they report into goes.
+  if (readersPage_) readersPage_->Stop();
   hotKey_.Unregister(kHotKeyId);
   // The service thread uses the list and the lock: it is stopped and joined before they go.
   StopService();
@@ -294,6 +302,7 @@ void TnyxMainForm::SoundStep() {
 
 void TnyxMainForm::OnDeviceChange(const platform::DeviceEvent& event) {
   if (detectShared_) detection::OnDeviceChange(event, *detectShared_);
+  if (readersPage_) readersPage_->OnDeviceChange(event);
 }
 
 void TnyxMainForm::OnHotKey(int id) {

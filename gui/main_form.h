@@ -36,6 +36,7 @@ class nyxThreadCtrlService;
 namespace brevan::gui {
 class CardInfoPage;
 class ConsolePage;
+class ReadersPage;
 class TnyxFormBvLink;
 class TnyxInfoForm;
 }  // namespace brevan::gui
@@ -56,7 +57,7 @@ class TnyxMainForm : public QWidget {
 
   // The other two windows, created after this one.
   void AttachWindows(gui::TnyxInfoForm* info, gui::TnyxFormBvLink* bvLink);
-  // Shows this window with its tabs, for a technician.
+  // Shows this window with its tabs, for a technician, the table of readers among them.
   void ShowEngineeringView();
   // Whether start-up handed over (to the temporary copy or a running instance) and asked the
   // application to end; the window is then never shown.
@@ -106,6 +107,8 @@ class TnyxMainForm : public QWidget {
   platform::StringList* DeviceList() { return deviceList_.get(); }
   gui::CardInfoPage& CardPage() { return *cardPage_; }
   gui::ConsolePage& ConsolePage() { return *consolePage_; }
+  // The table of readers; null until the engineering view is shown.
+  gui::ReadersPage* ReadersPage() { return readersPage_; }
   GlobalHotKey& HotKey() { return hotKey_; }
   std::uint8_t hubRestartFlag() const { return hubRestartFlag_; }
   bool ServiceRunning() const { return service_ != nullptr && !serviceStopped_; }
@@ -149,6 +152,7 @@ class TnyxMainForm : public QWidget {
   TrayIcon tray_;
   gui::CardInfoPage* cardPage_ = nullptr;    // owned by TabSheet3
   gui::ConsolePage* consolePage_ = nullptr;  // owned by TabSheet2
+  gui::ReadersPage* readersPage_ = nullptr;  // owned by PageControl1, engineering view only
   QPointer<gui::TnyxInfoForm> infoForm_;
   QPointer<gui::TnyxFormBvLink> bvLinkForm_;
 };

@@ -2,8 +2,11 @@
 //   brevan-screenshots OUTPUT_FOLDER SCALE
 // SCALE only names the files; the display scale comes from QT_SCALE_FACTOR.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
+#include <QTableWidget>
+#include <QThread>
 #include <iostream>
 
 #include "detection/drive_scan.h"
@@ -14,6 +17,7 @@
 #include "gui/console_page.h"
 #include "gui/info_form.h"
 #include "gui/main_form.h"
+#include "gui/readers_page.h"
 #include "platform/sim/sim_backend.h"
 #include "ui_card_info_page.h"
 #include "ui_console_page.h"
@@ -99,6 +103,27 @@ int main(int argc, char** argv) {
     console.ui().nyxClDpScCmd->setCurrentIndex(0);
     console.nyxClDpScCmdClick();
     ok &= Save(mainForm, folder, QStringLiteral("engineering_console_tab"), scale);
+    // The table of readers over four readers, once each has its verdict (or none).
+    for (const char* profile : {"qj", "plain", "empty"}) {
+      sim.AddReader(*platform::sim::FindSimProfile(profile));
+    }
+    mainForm.ui().PageControl1->setCurrentWidget(mainForm.ReadersPage());
+    QTableWidget* table = mainForm.ReadersPage()->Table();
+    const QDeadlineTimer deadline(60000);
+    auto settled = [table] {
+      if (table->rowCount() != 4) return false;
+      for (int row = 0; row < 4; ++row) {
+        if (table->item(row, gui::ReadersPage::kStateColumn)->text() == "identifying") return false;
+      }
+      return table->item(3, gui::ReadersPage::kStateColumn)->text() == "no card" &&
+             !table->item(2, gui::ReadersPage::kVerdictColumn)->text().isEmpty();
+    };
+    while (!settled() && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(20);
+    }
+    ok &= settled();
+    ok &= Save(mainForm, folder, QStringLiteral("engineering_readers_tab"), scale);
     mainForm.FormClose();
   }
   platform::SetCurrentBackend(nullptr);

@@ -25,6 +25,23 @@ MainLoop* CurrentMainLoop();
 void SetCurrentMainLoop(MainLoop* loop);
 
 // Pause of `milliseconds` through the installed loop, or a plain sleep when none is installed.
+// On a thread that carries a pause of its own (see ThreadPause) that pause is taken instead.
 void PauseWithEvents(std::uint32_t milliseconds);
+
+// Gives the calling thread a pause of its own for as long as the object lives. A worker that
+// runs device steps itself, beside the main thread, must never process the main loop's events
+// from its own thread; it pauses this way instead (a plain sleep, or one a stop cuts short).
+class ThreadPause {
+ public:
+  using Pause = std::function<void(std::uint32_t milliseconds)>;
+  explicit ThreadPause(Pause pause);
+  ~ThreadPause();
+  ThreadPause(const ThreadPause&) = delete;
+  ThreadPause& operator=(const ThreadPause&) = delete;
+
+ private:
+  Pause pause_;
+  const Pause* outer_;
+};
 
 }  // namespace brevan::platform

@@ -3,6 +3,7 @@
 // with the device events each of them sends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,15 +17,22 @@
 
 namespace brevan::shell {
 
-// The front ends' help line for --sim-fault.
+// The front ends' help lines for --sim and --sim-fault.
+inline constexpr char kSimProfileHelp[] =
+    "use simulated readers: one profile name per reader, separated by commas (sim0, sim1, ...), "
+    "or \"demo\"";
 inline constexpr char kSimFaultHelp[] =
-    "a fault in the simulated reader, KIND@N: fail, timeout or vanish at its N-th command, "
-    "or open to refuse the N-th opening of the drive";
+    "a fault in a simulated reader, [simN:]KIND@N: fail, timeout or vanish at its N-th command, "
+    "or open to refuse the N-th opening of the drive (sim0 unless named)";
+
+// The most simulated readers one run may have: a full test bench of hubs.
+inline constexpr std::size_t kMaxSimReaders = 64;
 
 struct DeviceOptions {
-  std::string simProfile;  // a profile name, or "demo"; empty: real drives
-  std::string simScript;   // a scenario script for the simulated reader
-  std::string simFault;    // KIND@N for the simulated reader (see sim_fault_option.h)
+  // Profile names separated by commas, one reader each, or "demo"; empty: real drives.
+  std::string simProfile;
+  std::string simScript;  // a scenario script for the simulated reader
+  std::string simFault;   // KIND@N for the simulated reader (see sim_fault_option.h)
 };
 
 // How a front end's main loop delivers events: it watches device-event sources and runs timers.
@@ -52,7 +60,7 @@ class DeviceSetup {
  private:
   std::unique_ptr<platform::Backend> backend_;
   platform::sim::SimBackend* sim_ = nullptr;  // backend_ when simulated
-  std::string simDrive_;
+  std::string simDrive_;  // the first reader: steps and a fault that name none act on it
   platform::sim::SimScenario scenario_;
   std::unique_ptr<platform::DeviceEventSource> source_;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/sim/sim_drive_name.h"
 #include "platform/trace.h"
 
 namespace brevan::platform::sim {
@@ -28,25 +29,25 @@ SimBackend::SimBackend(Clock clock) : clock_(std::move(clock)) {
 
 std::string SimBackend::AddReader(const SimProfile& profile) {
   std::lock_guard lock(mutex_);
-  Slot slot;
-  slot.name = "sim" + std::to_string(slots_.size());
-  slot.reader = std::make_unique<SimReader>(profile);
-  slot.mounted = profile.mountedFileSystem;
-  slot.removable = !profile.fixedDisk;
+  auto slot = std::make_unique<Slot>();
+  slot->name = SimDriveName(slots_.size());
+  slot->reader = std::make_unique<SimReader>(profile);
+  slot->mounted = profile.mountedFileSystem;
+  slot->removable = !profile.fixedDisk;
   slots_.push_back(std::move(slot));
-  return slots_.back().name;
+  return slots_.back()->name;
 }
 
 SimBackend::Slot* SimBackend::FindSlot(const std::string& name) {
-  for (Slot& s : slots_) {
-    if (s.name == name) return &s;
+  for (const auto& s : slots_) {
+    if (s->name == name) return s.get();
   }
   return nullptr;
 }
 
 const SimBackend::Slot* SimBackend::FindSlot(const std::string& name) const {
-  for (const Slot& s : slots_) {
-    if (s.name == name) return &s;
+  for (const auto& s : slots_) {
+    if (s->name == name) return s.get();
   }
   return nullptr;
 }
@@ -106,9 +107,13 @@ bool SimBackend::SetRemovable(const std::string& drive, bool removable) {
 }
 
 bool SimBackend::WithReader(const std::string& drive, const std::function<void(SimReader&)>& fn) {
-  std::lock_guard lock(mutex_);
-  Slot* slot = FindSlot(drive);
+  Slot* slot = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    slot = FindSlot(drive);
+  }
   if (!slot) return false;
+  std::lock_guard readerLock(slot->readerMutex);
   fn(*slot->reader);
   return true;
 }
@@ -126,8 +131,8 @@ void SimBackend::ClearCommands() {
 std::vector<std::string> SimBackend::ListRemovableDrives() {
   std::lock_guard lock(mutex_);
   std::vector<std::string> names;
-  for (const Slot& s : slots_) {
-    if (!s.unplugged && !s.reader->Vanished() && s.removable) names.push_back(s.name);
+  for (const auto& s : slots_) {
+    if (!s->unplugged && !s->reader->Vanished() && s->removable) names.push_back(s->name);
   }
   return names;
 }
@@ -144,7 +149,7 @@ std::string SimBackend::DrivePath(const std::string& name) const {
 
 std::string SimBackend::PhysicalDrivePath(unsigned number) const {
   if (number == 0) return kPathPrefix + std::string("system-disk");
-  return kPathPrefix + std::string("sim") + std::to_string(number - 1);
+  return kPathPrefix + SimDriveName(number - 1);
 }
 
 void SimBackend::SetError(int code, ErrorKind kind) {
@@ -195,30 +200,34 @@ void SimBackend::Dismount(DriveHandle handle) {
 }
 
 ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
-  std::lock_guard lock(mutex_);
-  auto it = handles_.find(request.handle);
-  if (it == handles_.end()) {
-    ScsiOutcome out;
-    out.error = SystemError{EBADF, std::strerror(EBADF), ErrorKind::kOther};
-    return out;
+  Slot* slot = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = handles_.find(request.handle);
+    if (it == handles_.end()) {
+      ScsiOutcome out;
+      out.error = SystemError{EBADF, std::strerror(EBADF), ErrorKind::kOther};
+      return out;
+    }
+    SimCommand record;
+    record.drive = it->second.drive;
+    record.cdb = request.cdb;
+    record.cdbLength = request.cdbLength;
+    record.direction = request.direction;
+    record.length = request.length;
+    record.timeoutSeconds = request.timeoutSeconds;
+    record.style = request.style;
+    record.timeMs = clock_();
+    commands_.push_back(record);
+    slot = FindSlot(it->second.drive);
+    if (it->second.plug != slot->plugs) {
+      // Opened before the reader went away and came back: that device is gone.
+      ScsiOutcome out;
+      out.error = SystemError{ENODEV, std::strerror(ENODEV), ErrorKind::kNotConnected};
+      return out;
+    }
   }
-  SimCommand record;
-  record.drive = it->second.drive;
-  record.cdb = request.cdb;
-  record.cdbLength = request.cdbLength;
-  record.direction = request.direction;
-  record.length = request.length;
-  record.timeoutSeconds = request.timeoutSeconds;
-  record.style = request.style;
-  record.timeMs = clock_();
-  commands_.push_back(record);
-  Slot* slot = FindSlot(it->second.drive);
-  if (it->second.plug != slot->plugs) {
-    // Opened before the reader went away and came back: that device is gone.
-    ScsiOutcome out;
-    out.error = SystemError{ENODEV, std::strerror(ENODEV), ErrorKind::kNotConnected};
-    return out;
-  }
+  std::lock_guard readerLock(slot->readerMutex);
   return slot->reader->Execute(request);
 }
 

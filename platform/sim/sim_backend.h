@@ -53,7 +53,7 @@ class SimBackend : public Backend {
 
   std::vector<SimCommand> Commands() const;
   void ClearCommands();
-  // Runs fn with the reader under the backend's lock; false for an unknown drive.
+  // Runs fn with the reader under its own lock; false for an unknown drive.
   bool WithReader(const std::string& drive, const std::function<void(SimReader&)>& fn);
 
   // Backend
@@ -72,8 +72,12 @@ class SimBackend : public Backend {
   SystemError LastError() const override;
 
  private:
+  // Each reader answers under a lock of its own, so readers work side by side as real ones on
+  // separate ports do, and a slow command in one never holds up another. The backend's lock
+  // guards the slots' table, the handles and the record; it is never held while a reader answers.
   struct Slot {
     std::string name;
+    std::mutex readerMutex;
     std::unique_ptr<SimReader> reader;
     bool unplugged = false;
     int plugs = 0;  // times plugged back in; a handle belongs to one of them
@@ -91,7 +95,7 @@ class SimBackend : public Backend {
 
   Clock clock_;
   mutable std::mutex mutex_;
-  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<Slot>> slots_;  // never removed: a slot's address stays
   struct OpenHandle {
     std::string drive;
     int plug = 0;  // the slot's plugs when opened

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/printable_text.h"
+#include "platform/sim/sim_drive_name.h"
 
 namespace brevan::platform::sim {
 namespace {
@@ -37,16 +38,24 @@ std::optional<SimFaultOption> ParseSimFaultOption(const std::string& text, std::
     if (error) *error = "'" + PrintableText(text) + "': " + why;
     return std::nullopt;
   };
-  const auto at = text.find('@');
+  std::string drive;
+  std::string_view rest = text;
+  if (const auto colon = rest.find(':'); colon != std::string_view::npos) {
+    drive = std::string(rest.substr(0, colon));
+    if (!IsSimDriveName(drive))
+      return fail("a reader in front of the kind must be named simN, as in sim2:vanish@4");
+    rest = rest.substr(colon + 1);
+  }
+  const auto at = rest.find('@');
   if (at == std::string::npos) return fail("give KIND@N, such as timeout@3");
-  const std::string_view kindText = std::string_view(text).substr(0, at);
+  const std::string_view kindText = rest.substr(0, at);
   const auto kind = std::find_if(kKinds.begin(), kKinds.end(),
                                  [&](const auto& entry) { return entry.first == kindText; });
   if (kind == kKinds.end()) return fail("the kind must be fail, timeout, vanish or open");
-  const auto count = ParseCount(std::string_view(text).substr(at + 1));
+  const auto count = ParseCount(rest.substr(at + 1));
   if (!count)
     return fail("N must be a whole number from 1 to " + std::to_string(kMaxSimFaultCount));
-  return SimFaultOption{kind->second, *count};
+  return SimFaultOption{kind->second, *count, drive};
 }
 
 bool ApplySimFaultOption(SimBackend& sim, const std::string& drive, const SimFaultOption& fault) {

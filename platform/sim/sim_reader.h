@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -56,7 +57,8 @@ class SimReader {
   std::optional<SimCard> card_;
   std::array<std::uint8_t, 18> pendingSense_{};
   SimFault fault_;
-  bool vanished_ = false;
+  // Read without the reader's lock by the drive listing, while a command may be running.
+  std::atomic<bool> vanished_{false};
   std::uint64_t commands_ = 0;
 };
 

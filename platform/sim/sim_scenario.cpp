@@ -3,21 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "platform/printable_text.h"
+#include "platform/sim/sim_drive_name.h"
 
 namespace brevan::platform::sim {
 namespace {
 
 std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
   std::istringstream in(text);
-  std::string time, action, profile, extra;
-  in >> time >> action >> profile >> extra;
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
   auto fail = [&](const std::string& why) -> std::optional<SimStep> {
     // Quoted printable: the message stays one line of text whatever was typed.
     if (error) *error = "in \"" + PrintableText(text) + "\": " + why;
     return std::nullopt;
   };
+  const std::string time = words.empty() ? std::string() : words[0];
+  const std::string action = words.size() > 1 ? words[1] : std::string();
   double seconds = -1;
   try {
     std::size_t used = 0;
@@ -29,7 +33,10 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
   if (!(seconds >= 0 && seconds <= 86400)) return fail("the time must be seconds from 0 to 86400");
   SimStep step;
   step.atMs = static_cast<std::uint32_t>(std::lround(seconds * 1000));
+  // What follows the action: the insert's profile, then the reader with its joining word.
+  std::size_t next = 2;
   if (action == "insert") {
+    const std::string profile = words.size() > next ? words[next++] : std::string();
     if (profile.empty() || !FindSimProfile(profile)) {
       return fail("insert needs a simulator profile name (see sims)");
     }
@@ -37,14 +44,31 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
     step.action = SimAction::kInsert;
     step.profile = profile;
   } else if (action == "remove" || action == "unplug" || action == "plug") {
-    if (!profile.empty()) return fail(action + " takes no argument");
     step.action = action == "remove"   ? SimAction::kRemove
                   : action == "unplug" ? SimAction::kUnplug
                                        : SimAction::kPlug;
   } else {
     return fail("the action must be insert, remove, unplug or plug");
   }
-  if (!extra.empty()) return fail("unexpected \"" + PrintableText(extra) + "\"");
+  const char* joining = step.action == SimAction::kInsert   ? "into"
+                        : step.action == SimAction::kRemove ? "from"
+                                                            : "";
+  if (words.size() > next) {
+    const bool joined = *joining && words[next] == joining;
+    if (joined) ++next;
+    if (words.size() > next && IsSimDriveName(words[next])) {
+      step.drive = words[next++];
+    } else if (joined) {
+      return fail(std::string(joining) + " needs a reader: simN");
+    }
+  }
+  if (words.size() > next) {
+    if (step.action != SimAction::kInsert) {
+      return fail(action + " takes no argument but its reader (" + (*joining ? "from " : "") +
+                  "simN)");
+    }
+    return fail("unexpected \"" + PrintableText(words[next]) + "\"");
+  }
   return step;
 }
 
@@ -76,7 +100,8 @@ const SimScenario& DemoScenario() {
   return demo;
 }
 
-DeviceEvent ApplySimStep(SimBackend& sim, const std::string& drive, const SimStep& step) {
+DeviceEvent ApplySimStep(SimBackend& sim, const std::string& firstDrive, const SimStep& step) {
+  const std::string& drive = step.drive.empty() ? firstDrive : step.drive;
   DeviceEvent event;
   event.isVolume = true;
   event.driveName = drive;

@@ -1,5 +1,7 @@
-// Cards inserted into and removed from a simulated reader over time, from a small script:
-// "2 insert brevan; 12 remove; 14 insert qj" (times in seconds from the start).
+// Cards inserted into and removed from simulated readers over time, from a small script:
+// "2 insert brevan; 12 remove; 14 insert qj" (times in seconds from the start). A step may name
+// its reader ("3 insert qj into sim2", "5 remove from sim2", "7 unplug sim1", "9 plug sim1");
+// one that names none acts on the first reader.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ struct SimStep {
   std::uint32_t atMs = 0;
   SimAction action = SimAction::kInsert;
   std::string profile;  // for kInsert
+  std::string drive;    // the reader; empty: the first
 };
 
 struct SimScenario {
@@ -35,7 +38,8 @@ std::optional<SimScenario> ParseSimScenario(const std::string& script, std::stri
 // The demo: a Brevan card, a QJ card and a plain card, each inserted and removed in turn.
 const SimScenario& DemoScenario();
 
-// Carries out a step on the reader and returns the device event the system would send.
-DeviceEvent ApplySimStep(SimBackend& sim, const std::string& drive, const SimStep& step);
+// Carries out a step on its reader (`firstDrive` when it names none) and returns the device
+// event the system would send.
+DeviceEvent ApplySimStep(SimBackend& sim, const std::string& firstDrive, const SimStep& step);
 
 }  // namespace brevan::platform::sim

@@ -10,6 +10,7 @@
 #include "detection/detect_shared.h"
 #include "detection/drive_scan.h"
 #include "gui/picture_box.h"
+#include "gui/readers_page.h"
 #include "gui/widget_memo.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui_bv_link_form.h"
@@ -167,11 +168,20 @@ TEST_F(MainFormTest, VolumeArrivalSendsTheCycleBackToScanningAfterThreePasses) {
 }
 
 TEST_F(MainFormTest, EngineeringViewShowsTheWindowAndEveryTab) {
+  // The table of readers belongs to the engineering view alone.
+  EXPECT_EQ(form->ReadersPage(), nullptr);
   form->ShowEngineeringView();
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowOpacity(), 1.0);
   EXPECT_TRUE(ui().PageControl1->isVisible());
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(ui().PageControl1->isTabVisible(i));
+  ASSERT_EQ(ui().PageControl1->count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ui().PageControl1->isTabVisible(i));
+  ASSERT_NE(form->ReadersPage(), nullptr);
+  EXPECT_EQ(ui().PageControl1->widget(3), static_cast<QWidget*>(form->ReadersPage()));
+  EXPECT_EQ(ui().PageControl1->tabText(3), "Readers");
+  // Shown again, the view keeps its one table.
+  form->ShowEngineeringView();
+  EXPECT_EQ(ui().PageControl1->count(), 4);
   // The timer sends the tray up but leaves the technician's window open.
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
   EXPECT_TRUE(form->Tray().Present());

@@ -45,6 +45,12 @@ expect "brevan-inside-cli --sim qj write sim0 0 --pat" "--pattern"
 expect "brevan-inside-cli write sim0 0 --pattern 5" "55 5A"
 expect "brevan-inside-cli raw sim0 --preset get-" "get-dev-info get-vddt"
 expect "brevan-inside-cli --tr" "--trace"
+expect "brevan-inside-cli --sim brevan,q" "brevan,qj"
+expect "brevan-inside-cli --sim brevan,qj,empty-" "brevan,qj,empty-121"
+expect "brevan-inside-cli --sim brevan,qj detect " "sim0 sim1"
+expect "brevan-inside-cli --sim brevan,qj detect --a" "--all"
+expect "brevan-inside-cli --sim brevan,qj detect --all " ""
+expect "brevan-inside-cli --sim brevan,qj watch --a" "--all"
 # Every command the program lists completes.
 for command in $(brevan-inside-cli --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 {print $1}'); do
   [[ " $(complete_line "brevan-inside-cli ") " == *" $command "* ]] || {

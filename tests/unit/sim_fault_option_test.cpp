@@ -10,17 +10,21 @@ TEST(ParseSimFaultOption, KindAtCountOrOneLineSayingWhatIsWrong) {
     const char* text;
     SimFaultOptionKind kind;
     std::uint32_t at;
+    const char* drive = "";
   } goods[] = {{"fail@1", SimFaultOptionKind::kFail, 1},
                {"timeout@12", SimFaultOptionKind::kTimeout, 12},
                {"vanish@3", SimFaultOptionKind::kVanish, 3},
                {"open@2", SimFaultOptionKind::kOpen, 2},
-               {"fail@1000000000", SimFaultOptionKind::kFail, 1000000000}};
+               {"fail@1000000000", SimFaultOptionKind::kFail, 1000000000},
+               {"sim2:vanish@4", SimFaultOptionKind::kVanish, 4, "sim2"},
+               {"sim31:open@1", SimFaultOptionKind::kOpen, 1, "sim31"}};
   for (const auto& g : goods) {
     std::string error;
     const auto fault = ParseSimFaultOption(g.text, &error);
     ASSERT_TRUE(fault) << g.text << ": " << error;
     EXPECT_EQ(fault->kind, g.kind) << g.text;
     EXPECT_EQ(fault->at, g.at) << g.text;
+    EXPECT_EQ(fault->drive, g.drive) << g.text;
   }
   struct Bad {
     const char* text;
@@ -41,6 +45,11 @@ TEST(ParseSimFaultOption, KindAtCountOrOneLineSayingWhatIsWrong) {
       {"fail@1000000001", "N must"},
       {"fail@99999999999", "N must"},
       {"fail@\n1", "\\x0A"},
+      {"sdb:fail@1", "simN"},
+      {":fail@1", "simN"},
+      {"sim:fail@1", "simN"},
+      {"sim2:", "KIND@N"},
+      {"sim2:sim3:fail@1", "kind"},
   };
   for (const auto& b : bads) {
     std::string error;

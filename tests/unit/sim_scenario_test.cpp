@@ -20,6 +20,20 @@ TEST(ParseSimScenario, StepsInTimeOrder) {
   EXPECT_EQ(s->steps[4].action, SimAction::kPlug);
 }
 
+TEST(ParseSimScenario, AStepMayNameItsReader) {
+  std::string error;
+  auto s = ParseSimScenario(
+      "3 insert qj into sim2; 4 insert plain sim1; 5 remove from sim2; 6 remove sim1; "
+      "7 unplug sim3; 8 plug sim3; 9 insert brevan",
+      &error);
+  ASSERT_TRUE(s) << error;
+  ASSERT_EQ(s->steps.size(), 7u);
+  const char* drives[] = {"sim2", "sim1", "sim2", "sim1", "sim3", "sim3", ""};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(s->steps[i].drive, drives[i]) << i;
+  EXPECT_EQ(s->steps[0].profile, "qj");
+  EXPECT_EQ(s->steps[4].action, SimAction::kUnplug);
+}
+
 TEST(ParseSimScenario, MistakesAreNamed) {
   struct Case {
     const char* script;
@@ -33,7 +47,11 @@ TEST(ParseSimScenario, MistakesAreNamed) {
       {"2 insert empty", "no card"},
       {"2 remove brevan", "no argument"},
       {"2 eject", "insert, remove, unplug or plug"},
-      {"2 plug sim0", "no argument"},
+      {"2 plug sim0 sim1", "no argument"},
+      {"2 remove from", "from needs a reader"},
+      {"2 insert qj into", "into needs a reader"},
+      {"2 insert qj into usb3", "into needs a reader"},
+      {"2 insert qj sim2 now", "unexpected"},
       {"2 insert brevan now", "unexpected"},
   };
   for (const auto& c : cases) {
@@ -72,6 +90,22 @@ TEST(ApplySimStep, EachStepSendsTheEventTheSystemWould) {
   EXPECT_TRUE(sim.ListRemovableDrives().empty());
   EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kPlug, ""}).eventCode, kDeviceArrival);
   EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{drive});
+}
+
+TEST(ApplySimStep, AStepActsOnTheReaderItNames) {
+  SimBackend sim;
+  const std::string first = sim.AddReader(*FindSimProfile("empty"));
+  const std::string second = sim.AddReader(*FindSimProfile("empty"));
+  SimStep step{0, SimAction::kInsert, "qj", second};
+  EXPECT_EQ(ApplySimStep(sim, first, step).driveName, second);
+  bool firstHasCard = true, secondHasCard = false;
+  sim.WithReader(first, [&](SimReader& r) { firstHasCard = r.HasCard(); });
+  sim.WithReader(second, [&](SimReader& r) { secondHasCard = r.HasCard(); });
+  EXPECT_FALSE(firstHasCard);
+  EXPECT_TRUE(secondHasCard);
+  step = {0, SimAction::kUnplug, "", second};
+  ApplySimStep(sim, first, step);
+  EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{first});
 }
 
 }  // namespace

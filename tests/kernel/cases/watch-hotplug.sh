@@ -10,51 +10,7 @@
 . /lib/brevan-test/guest-lib.sh
 require_cli
 
-WATCH_OUT=/tmp/watch.out
-WATCH_ERR=/tmp/watch.err
-
-show_watch() {
-  echo "--- watch output"
-  cat "$WATCH_OUT"
-  echo "--- watch trace (stderr)"
-  cat "$WATCH_ERR"
-  echo "---"
-}
-
-# watch_line AFTER REGEX SECONDS: waits for a line of the watch's output past line AFTER that
-# matches REGEX and sets LINE to its number; stops the script if the watch ends or the time
-# runs out first.
-watch_line() {
-  left=$(($3 * 10))
-  while [ "$left" -gt 0 ]; do
-    LINE=$(awk -v after="$1" -v re="$2" 'NR > after && $0 ~ re { print NR; exit }' "$WATCH_OUT")
-    [ -z "$LINE" ] || return 0
-    kill -0 "$watch_pid" 2>/dev/null || { show_watch; die "the watch ended while waiting for /$2/"; }
-    usleep 100000
-    left=$((left - 1))
-  done
-  show_watch
-  kill -KILL "$watch_pid" 2>/dev/null
-  die "no watch line /$2/ within $3 s"
-}
-
-# line_field N KEY: KEY of the watch's N-th output line.
-line_field() {
-  # shellcheck disable=SC2034 # json_field reads OUT
-  OUT=$(sed -n "${1}p" "$WATCH_OUT")
-  json_field "$2"
-}
-
-# The watch's own bound only guards against a hang; the script stops it long before.
-timeout 200 "$CLI" --json --trace watch >"$WATCH_OUT" 2>"$WATCH_ERR" &
-watch_pid=$!
-left=100
-until grep -q '^trace: device events: ' "$WATCH_ERR"; do
-  [ "$left" -gt 0 ] || { show_watch; die "the watch never said where its device events come from"; }
-  kill -0 "$watch_pid" 2>/dev/null || { show_watch; die "the watch ended at start"; }
-  usleep 100000
-  left=$((left - 1))
-done
+start_watch
 expect_match "device events straight from the kernel" "$(cat "$WATCH_ERR")" "^trace: device events: kernel$"
 
 echo "@@plug-first@@"
@@ -80,24 +36,7 @@ watch_line "$running2" '"verdict":"(Brevan|not Brevan|QJ|hidden)"' 60
 expect_eq "second stick's verdict" "$(line_field "$LINE" verdict)/$(line_field "$LINE" state)" "QJ/3"
 expect_eq "verdict names the second stick" "$(line_field "$LINE" drive)" "$d2"
 
-# SIGTERM must end the watch; the bound is only there to report a hang rather than wait for
-# the guest's deadline.
-kill -TERM "$watch_pid"
-left=300
-while kill -0 "$watch_pid" 2>/dev/null; do
-  if [ "$left" -le 0 ]; then
-    kill -KILL "$watch_pid"
-    show_watch
-    die "the watch was still running 30 s after SIGTERM"
-  fi
-  usleep 100000
-  left=$((left - 1))
-done
-wait "$watch_pid"
-# shellcheck disable=SC2034 # expect_rc reads RC
-RC=$?
-expect_rc "watch after SIGTERM" 0
-show_watch
+stop_watch
 
 # The whole story, one verdict per change and nothing else in between (a leading "hidden"
 # from the first empty pass is allowed).

@@ -1,5 +1,6 @@
 // The main window's part in detection, without a window: the detection fields, a line memo, the
-// own device access object, and the result state as a value.
+// own device access object, and the result state as a value. The headless front end has one, and
+// so has every drive that is identified on a thread of its own.
 #pragma once
 
 #include <functional>
@@ -8,19 +9,19 @@
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/memo.h"
 
-namespace brevan::cli {
+namespace brevan::detection {
 
 class HeadlessHost {
  public:
   // Called with every state change of the (imaginary) result window.
-  using StateListener = std::function<void(detection::ResultState state)>;
+  using StateListener = std::function<void(ResultState state)>;
 
   HeadlessHost() {
     ownDevice_.SetMemoAndFlags(&memo_, 0);
     fields.memo1 = &memo_;
     fields.ownDevice = &ownDevice_;
-    fields.showResultState = [this](detection::ResultState state) {
-      if (!detection::IsResultState(state) || state == state_) return;
+    fields.showResultState = [this](ResultState state) {
+      if (!IsResultState(state) || state == state_) return;
       state_ = state;
       if (listener_) listener_(state);
     };
@@ -29,15 +30,15 @@ class HeadlessHost {
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void SetStateListener(StateListener listener) { listener_ = std::move(listener); }
-  detection::ResultState State() const { return state_; }
+  ResultState State() const { return state_; }
 
-  detection::DetectionHost fields;
+  DetectionHost fields;
 
  private:
   platform::LineMemo memo_;
   device::MpProcessCtrlSys ownDevice_;
-  detection::ResultState state_ = detection::kResultHidden;  // the window starts hidden
+  ResultState state_ = kResultHidden;  // the window starts hidden
   StateListener listener_;
 };
 
-}  // namespace brevan::cli
+}  // namespace brevan::detection
