@@ -32,7 +32,7 @@ void InsertionToVerdict(benchmark::State& state, const char* profile) {
 
     const std::uint64_t start = loop.Now();
     detection::OnDeviceChange(
-        platform::sim::ApplySimStep(sim, drive, {0, platform::sim::SimAction::kInsert, profile}),
+        platform::sim::ApplySimStep(sim, drive, {0, platform::sim::SimAction::kInsert, profile, ""}),
         shared);
     int n = 0;
     std::uint64_t inPauses = 0;

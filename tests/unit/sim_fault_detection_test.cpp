@@ -71,7 +71,7 @@ TEST_F(FaultedDetection, AFaultAtEachCommandGivesTheVerdictItAllowsAndTheNextRun
   };
   for (const Row& row : rows) {
     for (int n = row.from; n <= row.to; ++n) {
-      const SimFaultOption fault{row.kind, static_cast<std::uint32_t>(n)};
+      const SimFaultOption fault{row.kind, static_cast<std::uint32_t>(n), ""};
       static const char* const kNames[] = {"fail", "timeout", "vanish", "open"};
       SCOPED_TRACE(std::string(kNames[static_cast<int>(row.kind)]) + "@" + std::to_string(n));
       DetectionReport again;
@@ -87,7 +87,7 @@ TEST_F(FaultedDetection, AFaultAtEachCommandGivesTheVerdictItAllowsAndTheNextRun
 TEST_F(FaultedDetection, TheFaultStrikesTheCommandItNames) {
   // A timeout at the last knock read: that read is sent again at once, to the same block.
   DetectionReport again;
-  Identify({SimFaultOptionKind::kTimeout, kLastKnock}, &again);
+  Identify({SimFaultOptionKind::kTimeout, kLastKnock, ""}, &again);
   std::vector<std::uint32_t> reads;
   for (const auto& c : CommandsWith(0x28)) {
     if (c.drive == drive) reads.push_back(Lba(c));

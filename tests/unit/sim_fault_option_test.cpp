@@ -62,8 +62,8 @@ TEST(ParseSimFaultOption, KindAtCountOrOneLineSayingWhatIsWrong) {
 TEST(ApplySimFaultOption, OpenRefusesOnlyTheNthOpening) {
   SimBackend sim;
   const std::string drive = sim.AddReader(*FindSimProfile("brevan"));
-  ASSERT_TRUE(ApplySimFaultOption(sim, drive, {SimFaultOptionKind::kOpen, 2}));
-  EXPECT_FALSE(ApplySimFaultOption(sim, "sim5", {SimFaultOptionKind::kOpen, 2}));
+  ASSERT_TRUE(ApplySimFaultOption(sim, drive, {SimFaultOptionKind::kOpen, 2, ""}));
+  EXPECT_FALSE(ApplySimFaultOption(sim, "sim5", {SimFaultOptionKind::kOpen, 2, ""}));
   std::vector<bool> opened;
   for (int i = 0; i < 4; ++i) {
     const DriveHandle h = sim.Open(sim.DrivePath(drive));
@@ -84,7 +84,7 @@ TEST(ApplySimFaultOption, CommandFaultsArmTheReader) {
   for (const auto& c : cases) {
     SimBackend sim;
     const std::string drive = sim.AddReader(*FindSimProfile("brevan"));
-    ASSERT_TRUE(ApplySimFaultOption(sim, drive, {c.option, 2}));
+    ASSERT_TRUE(ApplySimFaultOption(sim, drive, {c.option, 2, ""}));
     ScsiRequest capacity;
     std::uint8_t data[8] = {};
     capacity.cdb[0] = 0x25;

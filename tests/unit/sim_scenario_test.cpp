@@ -78,17 +78,17 @@ TEST(ParseSimScenario, AMistakeIsOneLineOfPrintableText) {
 TEST(ApplySimStep, EachStepSendsTheEventTheSystemWould) {
   SimBackend sim;
   const std::string drive = sim.AddReader(*FindSimProfile("empty"));
-  const DeviceEvent in = ApplySimStep(sim, drive, {0, SimAction::kInsert, "qj"});
+  const DeviceEvent in = ApplySimStep(sim, drive, {0, SimAction::kInsert, "qj", ""});
   EXPECT_EQ(in.eventCode, kDeviceArrival);
   EXPECT_TRUE(in.isVolume);
   EXPECT_EQ(in.driveName, drive);
   bool hasCard = false;
   sim.WithReader(drive, [&](SimReader& r) { hasCard = r.HasCard(); });
   EXPECT_TRUE(hasCard);
-  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kRemove, ""}).eventCode, kDeviceRemoveComplete);
-  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kUnplug, ""}).eventCode, kDeviceRemoveComplete);
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kRemove, "", ""}).eventCode, kDeviceRemoveComplete);
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kUnplug, "", ""}).eventCode, kDeviceRemoveComplete);
   EXPECT_TRUE(sim.ListRemovableDrives().empty());
-  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kPlug, ""}).eventCode, kDeviceArrival);
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kPlug, "", ""}).eventCode, kDeviceArrival);
   EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{drive});
 }
 
