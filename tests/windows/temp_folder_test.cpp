@@ -15,6 +15,7 @@
 
 #include "shell/delete_folder_tree.h"
 #include "shell/plain_files.h"
+#include "tests/windows/scratch_folder.h"
 
 namespace brevan::shell {
 namespace {
@@ -82,24 +83,29 @@ bool IsJunction(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Under Wine: a Unix symbolic link made by the system's own ln, which Wine shows as a reparse
-// point in folder listings. False elsewhere.
-bool MakeUnixLink(const std::string& link, const std::string& target) {
+// Under Wine: the Unix path of a Windows path whose folder exists; empty elsewhere.
+std::string UnixPath(const std::string& path) {
   using UnixName = char*(CDECL*)(LPCWSTR);
   const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) return false;
-  const auto toUnix = [&](const std::string& path) {
-    char* name = unixName(std::wstring(path.begin(), path.end()).c_str());
-    std::string text = name ? name : "";
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    return text;
-  };
-  std::string command = "Z:\\bin\\ln -s \"" + toUnix(target) + "\" \"" +
-                        toUnix(link.substr(0, link.rfind('\\'))) + link.substr(link.rfind('\\')) +
-                        "\"";
-  for (std::size_t i = command.find('\\', 12); i != std::string::npos; i = command.find('\\', i)) {
-    command[i] = '/';
+  const auto separator = path.rfind('\\');
+  if (!unixName || separator == std::string::npos) return {};
+  const std::string folder = path.substr(0, separator);
+  char* name = unixName(std::wstring(folder.begin(), folder.end()).c_str());
+  if (!name) return {};
+  std::string text = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  text += '/';
+  text += path.substr(separator + 1);
+  return text;
+}
+
+// Under Wine: runs one of the system's own Unix programs (in /bin) and waits for it.
+bool RunUnix(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string command = "Z:\\bin\\" + program;
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) return false;
+    command += " \"" + argument + "\"";
   }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -108,35 +114,42 @@ bool MakeUnixLink(const std::string& link, const std::string& target) {
                         &startup, &process)) {
     return false;
   }
-  ::WaitForSingleObject(process.hProcess, 10000);
+  const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  return IsJunction(link);
+  return ended;
+}
+
+// Under Wine: a Unix symbolic link made by the system's own ln, which Wine shows as a reparse
+// point in folder listings when it leads to a folder. False elsewhere.
+bool MakeUnixLink(const std::string& link, const std::string& target) {
+  return RunUnix("ln", {"-s", UnixPath(target), UnixPath(link)}) && Exists(link);
 }
 
 class WorkingFolderTest : public ::testing::Test {
  protected:
-  std::string scratch;
+  testing::WindowsScratchFolder folder;
+  std::string scratch = folder.path();
   std::string tree;
   std::string outside;
 
   void SetUp() override {
-    static int count = 0;
-    scratch = UserTempFolder() + "brevan_test_" + std::to_string(::GetCurrentProcessId()) + "_" +
-              std::to_string(++count);
-    ASSERT_TRUE(::CreateDirectoryA(scratch.c_str(), nullptr));
+    ASSERT_FALSE(scratch.empty());
     tree = scratch + "\\tree";
     outside = scratch + "\\outside";
     ASSERT_TRUE(::CreateDirectoryA(tree.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryA(outside.c_str(), nullptr));
     WriteText(outside + "\\keep.txt", "keep");
   }
-  void TearDown() override { DeleteFolderTree(scratch); }
+  // Unix links that Wine cannot remove safely go with the system's own rm, which never follows
+  // them.
+  void TearDown() override {
+    if (!DeleteFolderTree(scratch) && Exists(scratch)) RunUnix("rm", {"-rf", UnixPath(scratch)});
+  }
 
-  // A junction inside `folder` to the outside folder; the test is skipped where none can be made.
+  // A junction at `link` to the outside folder; false where none can be made.
   bool JunctionToOutside(const std::string& link) {
-    if (MakeJunction(link, outside) && IsJunction(link)) return true;
-    return false;
+    return MakeJunction(link, outside) && IsJunction(link);
   }
 };
 
@@ -236,7 +249,9 @@ TEST_F(WorkingFolderTest, AJunctionIsNeitherOursNorDeletedAsAFolderNorWrittenThr
 // listing shows a link to a folder as one, and a link to a file looks like a plain file. Nothing
 // behind such a link may be deleted, claimed, read or written; the links themselves stay.
 TEST_F(WorkingFolderTest, AUnixLinkAsWineShowsItIsNeverFollowed) {
-  if (!MakeUnixLink(tree + "\\to-folder", outside)) GTEST_SKIP() << "not under Wine";
+  if (!MakeUnixLink(tree + "\\to-folder", outside) || !IsJunction(tree + "\\to-folder")) {
+    GTEST_SKIP() << "not under Wine";
+  }
   MakeUnixLink(tree + "\\to-file", outside + "\\keep.txt");
   ASSERT_TRUE(::CreateDirectoryA((tree + "\\own").c_str(), nullptr));
   WriteText(tree + "\\own\\own.bin", "x");
@@ -249,8 +264,7 @@ TEST_F(WorkingFolderTest, AUnixLinkAsWineShowsItIsNeverFollowed) {
   EXPECT_FALSE(DeleteFolderTree(tree + "\\to-folder"));
   EXPECT_EQ(ReadText(outside + "\\keep.txt"), "keep");
 
-  ASSERT_TRUE(MakeUnixLink(scratch + "\\to-file", outside + "\\keep.txt") ||
-              Exists(scratch + "\\to-file"));
+  ASSERT_TRUE(MakeUnixLink(scratch + "\\to-file", outside + "\\keep.txt"));
   EXPECT_FALSE(ReadWholeFile(scratch + "\\to-file"));
   EXPECT_FALSE(WriteWholeFile(scratch + "\\to-file", Bytes("new"), 0644));
   EXPECT_FALSE(CopyFileExclusive(outside + "\\keep.txt", scratch + "\\to-file", 0755));
