@@ -16,6 +16,7 @@
 #include "shell/prepare_temp_copy.h"
 #include "tests/support/trace_lines.h"
 #include "tests/windows/scratch_folder.h"
+#include "tests/windows/unix_link.h"
 #include "tests/windows/wine_path.h"
 
 namespace brevan::shell {
@@ -203,6 +204,22 @@ TEST_F(PrepareTempCopyTest, TheRunningFileIsChosenWhenTaggedElseTheTreeSearchDec
     }
     if (*c.otherTagged) WriteText(app + "\\" + c.otherTagged, ReadText(Cli()));
     EXPECT_EQ(ProgramFileToCopy(running), c.expected);
+  }
+}
+
+TEST_F(PrepareTempCopyTest, AWorkingFolderThatIsALinkIsLeftAlone) {
+  const std::string elsewhere = scratch + "\\elsewhere";
+  ASSERT_TRUE(::CreateDirectoryA(elsewhere.c_str(), nullptr));
+  WriteText(elsewhere + "\\keep.txt", "keep");
+  if (!testing::MakeUnixLink(temp + "\\ZIDI", elsewhere)) GTEST_SKIP() << "not under Wine";
+  const auto result = Run(TaggedProgram(scratch + "\\app", "prog.exe"));
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kForeignFolder);
+  EXPECT_FALSE(result.sysFolderIsOurs);
+  EXPECT_EQ(ReadText(elsewhere + "\\keep.txt"), "keep");
+  EXPECT_FALSE(Exists(elsewhere + "\\prog.exe"));
+  EXPECT_EQ(endRequests, 0);
+  if (testing::RunUnix("rm", {testing::UnixPath(temp + "\\ZIDI")})) {
+    testing::AwaitPath(temp + "\\ZIDI", false);
   }
 }
 

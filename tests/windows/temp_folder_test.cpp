@@ -16,9 +16,14 @@
 #include "shell/delete_folder_tree.h"
 #include "shell/plain_files.h"
 #include "tests/windows/scratch_folder.h"
+#include "tests/windows/unix_link.h"
 
 namespace brevan::shell {
 namespace {
+
+using testing::MakeUnixLink;
+using testing::RunUnix;
+using testing::UnixPath;
 
 bool Exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -83,49 +88,6 @@ bool IsJunction(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Under Wine: the Unix path of a Windows path whose folder exists; empty elsewhere.
-std::string UnixPath(const std::string& path) {
-  using UnixName = char*(CDECL*)(LPCWSTR);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  const auto separator = path.rfind('\\');
-  if (!unixName || separator == std::string::npos) return {};
-  const std::string folder = path.substr(0, separator);
-  char* name = unixName(std::wstring(folder.begin(), folder.end()).c_str());
-  if (!name) return {};
-  std::string text = name;
-  ::HeapFree(::GetProcessHeap(), 0, name);
-  text += '/';
-  text += path.substr(separator + 1);
-  return text;
-}
-
-// Under Wine: runs one of the system's own Unix programs (in /bin) and waits for it.
-bool RunUnix(const std::string& program, const std::vector<std::string>& arguments) {
-  std::string command = "Z:\\bin\\" + program;
-  for (const std::string& argument : arguments) {
-    if (argument.empty()) return false;
-    command += " \"" + argument + "\"";
-  }
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-    return false;
-  }
-  const bool ended = ::WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return ended;
-}
-
-// Under Wine: a Unix symbolic link made by the system's own ln, which Wine shows as a reparse
-// point in folder listings when it leads to a folder. False elsewhere.
-bool MakeUnixLink(const std::string& link, const std::string& target) {
-  return RunUnix("ln", {"-s", UnixPath(target), UnixPath(link)}) && Exists(link);
-}
-
 class WorkingFolderTest : public ::testing::Test {
  protected:
   testing::WindowsScratchFolder folder;
@@ -144,7 +106,10 @@ class WorkingFolderTest : public ::testing::Test {
   // Unix links that Wine cannot remove safely go with the system's own rm, which never follows
   // them.
   void TearDown() override {
-    if (!DeleteFolderTree(scratch) && Exists(scratch)) RunUnix("rm", {"-rf", UnixPath(scratch)});
+    if (!DeleteFolderTree(scratch) && Exists(scratch) &&
+        RunUnix("rm", {"-rf", UnixPath(scratch)})) {
+      testing::AwaitPath(scratch, false);
+    }
   }
 
   // A junction at `link` to the outside folder; false where none can be made.
