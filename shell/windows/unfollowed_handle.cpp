@@ -60,12 +60,16 @@ bool HandleIsEntry(HANDLE entry, HANDLE folder, const std::wstring& name) {
 
 bool HandleIsPath(HANDLE entry, const std::wstring& path) {
   const auto separator = path.find_last_of(L"\\/");
-  if (separator == std::wstring::npos) return false;
-  std::wstring folderPath = path.substr(0, separator);
+  std::wstring folderPath = separator == std::wstring::npos ? L"." : path.substr(0, separator);
   if (folderPath.empty() || folderPath.back() == L':') folderPath += L'\\';
-  const OwnedHandle folder = OpenUnfollowed(folderPath, FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-  return folder.ok() && HandleIsEntry(entry, folder.get(), path.substr(separator + 1));
+  const std::wstring name = separator == std::wstring::npos ? path : path.substr(separator + 1);
+  // The folders on the way may be links of the user's own (a program folder behind a junction);
+  // only the last component has to be the entry itself.
+  const OwnedHandle folder(::CreateFileW(folderPath.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr));
+  return folder.ok() && HandleIsEntry(entry, folder.get(), name);
 }
 
 bool NameIsLink(const std::wstring& path) {

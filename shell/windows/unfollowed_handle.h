@@ -48,7 +48,7 @@ bool NameIsLink(const std::wstring& path);
 // system gives for both handles. False when it holds something else: Wine resolves a Unix link
 // to a file on open and shows neither a reparse point nor a link anywhere, only here.
 bool HandleIsEntry(HANDLE entry, HANDLE folder, const std::wstring& name);
-// The same for a full path: its folder is opened to compare with.
+// The same for a path: its folder, reached the ordinary way, is opened to compare with.
 bool HandleIsPath(HANDLE entry, const std::wstring& path);
 
 // Marks the object behind the handle for deletion (a link goes, not its target); it disappears

@@ -228,6 +228,8 @@ TEST_F(WorkingFolderTest, AUnixLinkAsWineShowsItIsNeverFollowed) {
   EXPECT_FALSE(ClaimOwnFolder(tree + "\\to-folder\\"));
   EXPECT_FALSE(DeleteFolderTree(tree + "\\to-folder"));
   EXPECT_EQ(ReadText(outside + "\\keep.txt"), "keep");
+  // A link on the way to a file is the user's own business: only the last component counts.
+  EXPECT_EQ(ReadWholeFile(tree + "\\to-folder\\keep.txt"), Bytes("keep"));
 
   ASSERT_TRUE(MakeUnixLink(scratch + "\\to-file", outside + "\\keep.txt"));
   EXPECT_FALSE(ReadWholeFile(scratch + "\\to-file"));
