@@ -1,24 +1,14 @@
 #include "shell/extract_embedded_files.h"
 
-#include <sys/stat.h>
-
 #include "platform/path_text.h"
 #include "platform/trace.h"
 #include "shell/embedded_blocks.h"
+#include "shell/path_kind.h"
 #include "shell/plain_files.h"
 
 namespace brevan::shell {
-namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::lstat(platform::WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
 std::size_t ExtractEmbeddedFiles(const std::string& targetFolder, const std::string& programFile) {
-  if (!IsFolder(targetFolder)) return 0;
+  if (KindOf(targetFolder) != PathKind::kFolder) return 0;
   platform::SendTrace(programFile);
   const auto file = ReadWholeFile(programFile);
   if (!file) {

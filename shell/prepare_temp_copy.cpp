@@ -1,13 +1,12 @@
 #include "shell/prepare_temp_copy.h"
 
-#include <sys/stat.h>
-
 #include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/trace.h"
 #include "shell/delete_folder_tree.h"
 #include "shell/extract_embedded_files.h"
 #include "shell/find_tagged_program_file.h"
+#include "shell/path_kind.h"
 #include "shell/plain_files.h"
 #include "shell/temp_folder.h"
 
@@ -17,13 +16,11 @@ namespace {
 using platform::SendTrace;
 
 bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(platform::WithoutTrailingSlash(path).c_str(), &st) == 0;
+  return KindOf(path) != PathKind::kMissing;
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::lstat(platform::WithoutTrailingSlash(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return KindOf(path) == PathKind::kFile;
 }
 
 // An old folder of ours is emptied and rebuilt; one that is not ours is reported and kept.
@@ -50,7 +47,7 @@ void End(const TempCopyRequest& request) {
 TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
   TempCopyResult result;
   std::string programFolder = platform::FolderOf(request.programPath);
-  if (programFolder.empty()) programFolder = "./";
+  if (programFolder.empty()) programFolder = platform::JoinPath(".", "");
 
   const std::string temp = UserTempFolder();
   if (temp.empty()) {
@@ -59,8 +56,8 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
     result.outcome = TempCopyOutcome::kTempFolderError;
     return result;
   }
-  result.workingFolder = temp + std::string(kWorkingFolderMarker) + "/";
-  result.sysFolder = result.workingFolder + "sys/";
+  result.workingFolder = platform::JoinPath(temp, kWorkingFolderMarker) + platform::kPathSeparator;
+  result.sysFolder = platform::JoinPath(result.workingFolder, "sys") + platform::kPathSeparator;
 
   if (programFolder.find(kWorkingFolderMarker) != std::string::npos) {
     SendTrace("same dir.");
