@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -34,13 +33,14 @@ class ConsoleBuffer {
   bool Allocate(std::size_t size);
 
  private:
-  struct Free {
-    void operator()(std::uint8_t* p) const { std::free(p); }
+  struct Unmap {
+    std::size_t size;  // what the block was mapped with
+    void operator()(std::uint8_t* p) const;
   };
   std::vector<std::uint8_t> inline_;
-  // Zero-filled by the allocator: a large block comes as fresh pages that are zero already, so
-  // setting aside a buffer for a long read does not write over all of it first.
-  std::unique_ptr<std::uint8_t, Free> heap_;
+  // Zero-filled fresh pages from the system, starting on a page boundary: setting aside a buffer
+  // for a long read does not write over all of it first, and a read lands in it straight.
+  std::unique_ptr<std::uint8_t, Unmap> heap_;
   std::size_t heapSize_ = 0;
   bool hasHeap_ = false;
 };

@@ -53,7 +53,6 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
         length > kChunkBytes - 1 ? length / kChunkBytes + (length % kChunkBytes ? 1 : 0) : 1;
     const std::uint8_t opcode = write ? platform::kOpWrite10 : platform::kOpRead10;
     for (std::uint32_t pass = 0; pass < job.repeatCount && GoOn(job); ++pass) {
-      std::fill(transfer_.begin(), transfer_.end(), 0);
       std::uint64_t done = 0;
       for (std::uint64_t m = 0; m < chunks; ++m) {
         if (m > 0 && !GoOn(job)) break;
@@ -66,16 +65,20 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
           const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, data));
           if (n) std::memcpy(transfer_.data(), job.buffer + offset, n);
         }
+        // A read lands straight where the chunk belongs in the console buffer (a page-aligned
+        // block, so the kernel needs no copy of its own either). The device call leaves zeros
+        // in whatever part of the chunk the device did not deliver, so a failed or short chunk
+        // never leaves earlier or partial data behind for a later write-back.
+        std::uint8_t* const area = write ? transfer_.data() : job.buffer + offset;
         const std::uint64_t start = Now();
-        if (!device_.ReadWriteSectors(handle, opcode, ChunkAddress(job.address, m, unit),
-                                      transfer_.data(), chunk, kTransferTimeout)) {
+        if (!device_.ReadWriteSectors(handle, opcode, ChunkAddress(job.address, m, unit), area,
+                                      chunk, kTransferTimeout)) {
           result = false;
           job.failed = true;
           break;
         }
         result = true;
         job.elapsed = static_cast<std::uint32_t>(Now() - start);
-        if (!write && chunk) std::memcpy(job.buffer + offset, transfer_.data(), chunk);
         done += chunk;
         Progress(100.0 * static_cast<double>(pass * chunks + m + 1) /
                      static_cast<double>(std::uint64_t{job.repeatCount} * chunks),

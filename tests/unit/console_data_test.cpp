@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,18 @@ TEST_F(DataSetup, PatternsFillTheTransferSize) {
   EXPECT_EQ(buffer.Size(), kInlineAreaSize);
   EXPECT_FALSE(buffer.Allocate(kMaxBufferSize + 1));
   EXPECT_FALSE(buffer.HasHeapBlock());
+}
+
+TEST_F(DataSetup, EveryHeapBlockStartsZeroFilledOnAPageBoundary) {
+  // Reads land straight in the block, 64 KiB at a time: each step must start on a page for the
+  // kernel to move the data without a copy, and a fresh block holds nothing of an earlier one.
+  const std::size_t size = 3 * 65536 + 5;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(buffer.Allocate(size));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % 4096, 0u);
+    EXPECT_EQ(Contents(), std::vector<std::uint8_t>(size, 0)) << round;
+    std::fill(buffer.Data(), buffer.Data() + size, 0xAA);
+  }
 }
 
 TEST_F(DataSetup, TheRandomPatternNeverHoldsFFAndFollowsItsSeed) {

@@ -2,6 +2,7 @@
 // transfers land on small and large cards, its memo lines, dump files and results.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,6 +89,29 @@ TEST_F(ConsoleJobs, ReadPassesRepeatTheirTimingAndAverage) {
              "Avg Access time: 3  <millisecond : 7.000000 >", "Read mode Pass."}));
   EXPECT_EQ(job.passMilliseconds, (std::vector<std::uint32_t>{7, 7, 7}));
   EXPECT_FALSE(fs::exists("R_Data.bin"));  // "Save To Bin By Read " cleared: no dumps
+}
+
+TEST_F(ConsoleJobs, AFailedReadChunkLeavesZerosWhereItWouldHaveLanded) {
+  // The buffer holds data a technician set up earlier; the read's second chunk fails. What that
+  // chunk's place held must not survive as if read (a later write-back would put it on the
+  // card): it reads as zeros, and the chunk before it holds what the card holds.
+  Open("brevan");
+  KnowCapacity();
+  const std::vector<std::uint8_t> onCard = Numbered(2 * 65536, 5);
+  PutSectors(0, onCard);
+  UseBuffer(3 * 65536);
+  std::fill(data.begin(), data.end(), 0x11);
+  job.length = 3 * 65536;
+  sim.SetFault(name, {platform::sim::SimFaultKind::kFail, 6});  // the read's second chunk
+  Run(kRead);
+  ASSERT_EQ(CommandsWith(0x28).size(), 2u);
+  EXPECT_FALSE(job.readResult);
+  EXPECT_TRUE(job.failed);
+  EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.begin() + 65536),
+            std::vector<std::uint8_t>(onCard.begin(), onCard.begin() + 65536));
+  EXPECT_EQ(std::vector<std::uint8_t>(data.begin() + 65536, data.begin() + 2 * 65536),
+            std::vector<std::uint8_t>(65536, 0));
+  EXPECT_FALSE(fs::exists("R_Data.bin"));  // a failed pass dumps nothing
 }
 
 TEST_F(ConsoleJobs, NoPassesGiveAnAverageOfZero) {

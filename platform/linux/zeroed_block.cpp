@@ -1,0 +1,18 @@
+#include "platform/zeroed_block.h"
+
+#include <sys/mman.h>
+
+namespace brevan::platform {
+
+// Anonymous pages come zero-filled, each at its first touch, and the mapping starts on a page.
+std::uint8_t* MapZeroedBlock(std::size_t size) {
+  if (size == 0) return nullptr;
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(block);
+}
+
+void ReleaseZeroedBlock(std::uint8_t* block, std::size_t size) {
+  if (block) munmap(block, size);
+}
+
+}  // namespace brevan::platform
