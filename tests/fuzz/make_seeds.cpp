@@ -18,6 +18,7 @@
 #include "shell/version_info.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/shell/elf_fixture.h"
+#include "tests/support/forwarding_backend.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/virtual_loop.h"
 #include "tools/wavgen/wav_file.h"
@@ -185,9 +186,9 @@ void PrintableTextSeeds() {
 // Answers the device replies target would have been given by a simulated reader: every open and
 // every command is passed on to the simulator, and its outcome written down in the target's
 // input format (fuzz_backend.h).
-class ReplyRecorder : public platform::Backend {
+class ReplyRecorder : public brevan::testing::ForwardingBackend {
  public:
-  explicit ReplyRecorder(platform::sim::SimBackend& sim) : sim_(sim) {
+  explicit ReplyRecorder(platform::sim::SimBackend& sim) : ForwardingBackend(sim) {
     platform::SetCurrentBackend(this);
   }
   ~ReplyRecorder() override { platform::SetCurrentBackend(nullptr); }
@@ -195,23 +196,14 @@ class ReplyRecorder : public platform::Backend {
   Bytes input;
 
   std::string Name() const override { return "recorder"; }
-  std::vector<std::string> ListRemovableDrives() override { return sim_.ListRemovableDrives(); }
-  bool HasDrive(const std::string& name) const override { return sim_.HasDrive(name); }
-  std::string DrivePath(const std::string& name) const override { return sim_.DrivePath(name); }
-  std::string PhysicalDrivePath(unsigned n) const override { return sim_.PhysicalDrivePath(n); }
   platform::DriveHandle Open(const std::string& path) override {
-    const platform::DriveHandle handle = sim_.Open(path);
+    const platform::DriveHandle handle = inner_.Open(path);
     input.push_back(handle == platform::kInvalidHandle ? 1 : 0);
     return handle;
   }
-  bool Close(platform::DriveHandle handle) override { return sim_.Close(handle); }
   void Dismount(platform::DriveHandle) override {}
-  bool DataWriteAllowed(platform::DriveHandle handle, std::string* why) override {
-    return sim_.DataWriteAllowed(handle, why);
-  }
-  platform::SystemError LastError() const override { return sim_.LastError(); }
   platform::ScsiOutcome Execute(const platform::ScsiRequest& request) override {
-    const platform::ScsiOutcome out = sim_.Execute(request);
+    const platform::ScsiOutcome out = inner_.Execute(request);
     std::uint8_t flags = out.sent ? 1 : 0;
     if (!out.sent) {
       flags |= out.error.kind == platform::ErrorKind::kTimeout        ? 2
@@ -233,9 +225,6 @@ class ReplyRecorder : public platform::Backend {
     AppendBe(input, out.bytesTransferred, 4);
     return out;
   }
-
- private:
-  platform::sim::SimBackend& sim_;
 };
 
 // The calls of the device replies target, in its order, against a reader of the profile.

@@ -8,14 +8,14 @@
 #include <mutex>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/sim/sim_backend.h"
+#include "tests/support/forwarding_backend.h"
 
 namespace brevan::testing {
 
-class GatedBackend : public platform::Backend {
+class GatedBackend : public ForwardingBackend {
  public:
-  explicit GatedBackend(platform::sim::SimBackend& sim) : sim_(sim) {
+  explicit GatedBackend(platform::sim::SimBackend& sim) : ForwardingBackend(sim) {
     platform::SetCurrentBackend(this);
   }
   ~GatedBackend() override {
@@ -48,38 +48,26 @@ class GatedBackend : public platform::Backend {
     return holding_;
   }
 
-  std::string Name() const override { return sim_.Name(); }
-  std::vector<std::string> ListRemovableDrives() override { return sim_.ListRemovableDrives(); }
-  bool HasDrive(const std::string& name) const override { return sim_.HasDrive(name); }
-  std::string DrivePath(const std::string& name) const override { return sim_.DrivePath(name); }
-  std::string PhysicalDrivePath(unsigned n) const override { return sim_.PhysicalDrivePath(n); }
   platform::DriveHandle Open(const std::string& path) override {
-    const platform::DriveHandle handle = sim_.Open(path);
+    const platform::DriveHandle handle = inner_.Open(path);
     std::lock_guard lock(mutex_);
     paths_[handle] = path;
     return handle;
   }
-  bool Close(platform::DriveHandle handle) override { return sim_.Close(handle); }
-  void Dismount(platform::DriveHandle handle) override { sim_.Dismount(handle); }
   platform::ScsiOutcome Execute(const platform::ScsiRequest& request) override {
     {
       std::unique_lock lock(mutex_);
-      if (!open_ && paths_[request.handle] == sim_.DrivePath(drive_) && ++seen_ == holdAt_) {
+      if (!open_ && paths_[request.handle] == inner_.DrivePath(drive_) && ++seen_ == holdAt_) {
         holding_ = true;
         changed_.notify_all();
         changed_.wait(lock, [this] { return open_; });
         holding_ = false;
       }
     }
-    return sim_.Execute(request);
+    return inner_.Execute(request);
   }
-  bool DataWriteAllowed(platform::DriveHandle handle, std::string* why) override {
-    return sim_.DataWriteAllowed(handle, why);
-  }
-  platform::SystemError LastError() const override { return sim_.LastError(); }
 
  private:
-  platform::sim::SimBackend& sim_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<platform::DriveHandle, std::string> paths_;
