@@ -14,6 +14,21 @@ namespace {
 using windows_os::OwnedHandle;
 using windows_os::WideFromUtf8;
 
+// A pipe for one of the child's output streams: the writing end is inherited by the child, the
+// reading end stays with us. False with the system's reason.
+bool ChildOutputPipe(SECURITY_ATTRIBUTES& inherit, OwnedHandle& reader, OwnedHandle& writer,
+                     std::string& why) {
+  HANDLE read = nullptr, write = nullptr;
+  if (!::CreatePipe(&read, &write, &inherit, 0)) {
+    why = windows_os::WindowsErrorText(::GetLastError());
+    return false;
+  }
+  reader.Reset(read);
+  writer.Reset(write);
+  ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  return true;
+}
+
 // One argument as the C runtime splits a command line: quoted when it holds a blank, a tab or
 // a quote (or is empty), with quotes and the backslashes before them escaped.
 std::wstring QuotedArgument(const std::wstring& argument) {
@@ -98,24 +113,12 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
   if (run.end != ProgramEnd::kExited) return run;
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-  if (!::CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+  OwnedHandle outReader, outWriter, errReader, errWriter;
+  if (!ChildOutputPipe(inherit, outReader, outWriter, run.why) ||
+      !ChildOutputPipe(inherit, errReader, errWriter, run.why)) {
     run.end = ProgramEnd::kNotStarted;
-    run.why = windows_os::WindowsErrorText(::GetLastError());
     return run;
   }
-  const OwnedHandle outReader(outRead);
-  OwnedHandle outWriter(outWrite);
-  if (!::CreatePipe(&errRead, &errWrite, &inherit, 0)) {
-    run.end = ProgramEnd::kNotStarted;
-    run.why = windows_os::WindowsErrorText(::GetLastError());
-    return run;
-  }
-  const OwnedHandle errReader(errRead);
-  OwnedHandle errWriter(errWrite);
-  // Only the writing ends go to the child.
-  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
   const OwnedHandle nul(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       &inherit, OPEN_EXISTING, 0, nullptr));
 
@@ -123,8 +126,8 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nul.get();
-  startup.hStdOutput = outWrite;
-  startup.hStdError = errWrite;
+  startup.hStdOutput = outWriter.get();
+  startup.hStdError = errWriter.get();
   std::wstring line = CommandLine(path, arguments);
   // An empty environment block: two terminating zeros.
   wchar_t environment[2] = {L'\0', L'\0'};
@@ -142,8 +145,8 @@ ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::str
   errWriter.Reset();
   std::string errors;
   bool errorsCut = false;
-  std::thread errorReader([&] { Drain(errRead, maxOutput, errors, errorsCut); });
-  std::thread outputReader([&] { Drain(outRead, maxOutput, run.output, run.outputCut); });
+  std::thread errorReader([&] { Drain(errReader.get(), maxOutput, errors, errorsCut); });
+  std::thread outputReader([&] { Drain(outReader.get(), maxOutput, run.output, run.outputCut); });
   const DWORD waited = ::WaitForSingleObject(info.hProcess, static_cast<DWORD>(timeLimitMs));
   if (waited != WAIT_OBJECT_0) {
     ::TerminateProcess(info.hProcess, 1);
