@@ -24,13 +24,14 @@ bool ChooseDevices(CliContext& ctx) {
   return true;
 }
 
-// The first word that is not an option of the front end itself: the command, when one is named.
-std::string NamedCommand(int argc, char** argv) {
+// The first word that is neither an option of the front end itself nor an option's value: the
+// command, when one is named. Which options take a value is read from the options themselves.
+std::string NamedCommand(const CLI::App& app, int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--") break;
-    if (arg == "--sim" || arg == "--sim-script" || arg == "--sim-fault") {
-      ++i;  // its value
+    if (const CLI::Option* option = app.get_option_no_throw(arg)) {
+      if (option->get_expected_min() > 0) ++i;  // its value
     } else if (arg.empty() || arg[0] != '-') {
       return arg;
     }
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     brevan::platform::SetTraceEcho(ctx.trace);
     if (!ChooseDevices(ctx)) throw CLI::RuntimeError(ctx.exitCode);
   });
-  AddCommands(app, ctx, NamedCommand(argc, argv));
+  AddCommands(app, ctx, NamedCommand(app, argc, argv));
 
   try {
     app.parse(argc, argv);
