@@ -1,6 +1,7 @@
 // The engineering console's jobs on the command line: read, write, copylist, fill, sense and
 // checksum. Each runs the console's own job handler on one drive, after a Read Capacity job, and
 // prints the console's memo lines (the device log included) on standard output as they come.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -214,13 +215,17 @@ void RunRead(CliContext& ctx, const TransferArgs& args) {
   std::uint64_t lba = 0;
   if (!ParseTransfer(ctx, args, lba)) return;
   ConsoleCommand command(ctx);
-  if (!command.buffer.Allocate(args.count * console::kSectorBytes)) {
+  // Without dumps nothing reads the data again: one chunk's room is all the job needs.
+  const std::uint64_t bytes = args.count * console::kSectorBytes;
+  if (!command.buffer.Allocate(args.noDump ? std::min<std::uint64_t>(bytes, console::kChunkBytes)
+                                           : bytes)) {
     ctx.Fail(kExitUsage, "cannot set aside " + std::to_string(args.count) + " sectors");
     return;
   }
   const bool ran = OnDrive(ctx, command, Sends::kNothing, true, [&](device::DriveHandle handle) {
     SetUpTransfer(command, lba, args.count, args.repeat);
     command.job.saveToBin = !args.noDump;
+    command.job.keepReadData = !args.noDump;
     command.Run(console::kRead, handle);
   });
   if (!ran) return;

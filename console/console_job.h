@@ -33,6 +33,11 @@ struct ConsoleJob {
   std::array<std::uint8_t, 16> cdb{};
   int commandIndex = kNoCommand;
   bool saveToBin = true;
+  // Whether a Read keeps what it read in the buffer. Off where nothing looks at the data again
+  // (the headless front end without dumps, whose buffer goes with the job): every chunk then
+  // lands at the start of the buffer, which needs room for one chunk only, and no dump is
+  // written.
+  bool keepReadData = true;
   bool normalReader = false;
   std::uint8_t timeout = 5;  // seconds
   std::uint32_t repeatCount = 1;

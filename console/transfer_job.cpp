@@ -37,7 +37,9 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
         write ? (std::uint64_t{job.length} + kSectorBytes - 1) / kSectorBytes * kSectorBytes
               : job.length;
     const std::uint32_t unit = device_.AddressingUnit();
-    bool allowed = BufferHolds(job, job.length, "A transfer");
+    const bool inPlace = write || job.keepReadData;
+    bool allowed = BufferHolds(
+        job, inPlace ? job.length : std::min<std::uint64_t>(job.length, kChunkBytes), "A transfer");
     if (allowed && !FitsBlockField(job.address, length, unit)) {
       Line("A transfer of " + std::to_string(length) +
            " bytes from there reaches beyond the last block a command can name; nothing was "
@@ -69,7 +71,8 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
         // block, so the kernel needs no copy of its own either). The device call leaves zeros
         // in whatever part of the chunk the device did not deliver, so a failed or short chunk
         // never leaves earlier or partial data behind for a later write-back.
-        std::uint8_t* const area = write ? transfer_.data() : job.buffer + offset;
+        std::uint8_t* const area =
+            write ? transfer_.data() : job.buffer + (job.keepReadData ? offset : 0);
         const std::uint64_t start = Now();
         if (!device_.ReadWriteSectors(handle, opcode, ChunkAddress(job.address, m, unit), area,
                                       chunk, kTransferTimeout)) {
@@ -85,7 +88,7 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
                  {(write ? "Write pass " : "Read pass ") + std::to_string(pass + 1) + "/" +
                   std::to_string(job.repeatCount)});
       }
-      if (!write && result && job.saveToBin && done == length) {
+      if (!write && result && job.saveToBin && job.keepReadData && done == length) {
         WriteDump(job, job.buffer, job.length, DumpName(job.address, job.length));
         WriteDump(job, job.buffer, job.length, "R_Data.bin");
       }

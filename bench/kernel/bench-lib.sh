@@ -26,3 +26,9 @@ timed() {
 result() {
   echo "@@bench $*"
 }
+
+# The address layout the host asked for (see run.sh): with "fixed", every program started from
+# here on is loaded without address randomization.
+if [ "${BENCH_LAYOUT:-randomized}" = fixed ]; then
+  echo 0 >/proc/sys/kernel/randomize_va_space || die "cannot turn address randomization off"
+fi

@@ -13,7 +13,7 @@ d=$(disk_with_sectors 131072)
 cd /tmp || die "no /tmp"
 rounds=${BENCH_ROUNDS:-5}
 batch=${BENCH_BATCH:-20}
-result setup "drive=$d rounds=$rounds batch=$batch"
+result setup "drive=$d rounds=$rounds batch=$batch layout=${BENCH_LAYOUT:-randomized}"
 
 # Each once before timing, and each must work.
 "$CLI" capacity "$d" >/dev/null 2>&1 || die "capacity failed"

@@ -6,10 +6,19 @@
 # Prints each round and a summary; ratios are taken within one guest run. Under TCG (no usable
 # KVM) the absolute figures are those of an emulated machine; the ratios are what counts.
 #
+# Each benchmark runs in two guests that differ in one setting, for the reason that follows:
+#   randomized  programs are loaded at random addresses, as the system does by default
+#   fixed       address randomization is off in the guest, for every program alike
+# The emulator keeps the machine code it translated, found again by the address it ran at, so a
+# program loaded where it ran before reuses its translation, while one loaded at a new random
+# address has all of its code translated again, at every start. A real processor has no such
+# step. Under TCG the randomized figure therefore charges each start for the amount of code it
+# touches many times over, and the fixed one is the nearer to what a real machine shows.
+#
 # usage: bench/kernel/run.sh [--cli FILE] [--cache DIR] [--work DIR] [--rounds N]
-#                            [--batch N] [throughput|latency]...
+#                            [--batch N] [--layout randomized|fixed|both] [throughput|latency]...
 # Defaults: build/bin/brevan-inside-cli, build/kernel-cache, build/bench-kernel, 5 rounds, 20
-# turns per latency round, both benchmarks.
+# turns per latency round, both layouts, both benchmarks.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -18,6 +27,7 @@ cache=$top/build/kernel-cache
 work=$top/build/bench-kernel
 rounds=5
 batch=20
+layouts="randomized fixed"
 which=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -26,6 +36,13 @@ while [ $# -gt 0 ]; do
     --work) work=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --batch) batch=$2; shift 2 ;;
+    --layout)
+      case "$2" in
+        randomized | fixed) layouts=$2 ;;
+        both) layouts="randomized fixed" ;;
+        *) echo "bench/kernel: --layout takes randomized, fixed or both" >&2; exit 2 ;;
+      esac
+      shift 2 ;;
     throughput | latency) which="$which $1"; shift ;;
     -h | --help) sed -n '2,/^set -eu/{/^set -eu/d; s/^# \{0,1\}//; p}' "$0"; exit 0 ;;
     *) echo "bench/kernel: unknown argument: $1" >&2; exit 2 ;;
@@ -40,11 +57,11 @@ mkdir -p "$work"
 
 # The guest gets one script: the benchmark with the timing helpers and its settings in place of
 # the line that sources them.
-guest_script() { # NAME
+guest_script() { # NAME LAYOUT
   {
-    echo "BENCH_ROUNDS=$rounds BENCH_BATCH=$batch"
+    echo "BENCH_ROUNDS=$rounds BENCH_BATCH=$batch BENCH_LAYOUT=$2"
     sed -e "/^\. \/guest\/bench-lib.sh\$/{r $here/bench-lib.sh" -e 'd}' "$here/$1.sh"
-  } >"$work/$1.sh"
+  } >"$work/$1-$2.sh"
 }
 
 # shellcheck disable=SC2317 # called by name below
@@ -91,18 +108,21 @@ summarise_latency() {
 
 status=0
 for name in $which; do
-  guest_script "$name"
-  echo "== $name"
-  rc=0
-  "$top/tests/kernel/run-case.sh" "$work/$name.sh" "$work/$name" --cache "$cache" --cli "$cli" \
-    >"$work/$name.log" 2>&1 || rc=$?
-  grep -E '^qemu-run: (kernel|KVM|guest status)' "$work/$name.log" || true
-  if [ "$rc" != 0 ]; then
-    echo "bench/kernel: the $name run failed (status $rc); its log: $work/$name.log"
-    grep -E '^not ok' "$work/$name.log" || true
-    status=1
-    continue
-  fi
-  grep '^@@bench ' "$work/$name.log" | "summarise_$name" || status=1
+  for layout in $layouts; do
+    run=$name-$layout
+    guest_script "$name" "$layout"
+    echo "== $name, $layout addresses"
+    rc=0
+    "$top/tests/kernel/run-case.sh" "$work/$run.sh" "$work/$run" --cache "$cache" --cli "$cli" \
+      >"$work/$run.log" 2>&1 || rc=$?
+    grep -E '^qemu-run: (kernel|KVM|guest status)' "$work/$run.log" || true
+    if [ "$rc" != 0 ]; then
+      echo "bench/kernel: the $run run failed (status $rc); its log: $work/$run.log"
+      grep -E '^not ok' "$work/$run.log" || true
+      status=1
+      continue
+    fi
+    grep '^@@bench ' "$work/$run.log" | "summarise_$name" || status=1
+  done
 done
 exit "$status"

@@ -16,7 +16,7 @@ cd /tmp || die "no /tmp"
 rounds=${BENCH_ROUNDS:-5}
 sectors=131072 # 64 MiB
 bytes=$((sectors * 512))
-result setup "drive=$d sectors=$sectors rounds=$rounds transfer=65536"
+result setup "drive=$d sectors=$sectors rounds=$rounds transfer=65536 layout=${BENCH_LAYOUT:-randomized}"
 
 # Once each before timing: both programs and the stick's first reads are warm.
 "$CLI" read "$d" 0 "$sectors" --no-dump >/dev/null 2>&1 || die "the console read failed"

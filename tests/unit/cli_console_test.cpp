@@ -43,12 +43,13 @@ TEST_F(ConsoleCli, ReadPrintsTheConsoleLinesAndWritesItsDumps) {
   EXPECT_EQ(fs::file_size(dir / "R_Data.bin"), 129u * 512);
   EXPECT_TRUE(r.err.empty()) << r.err;
 
-  r = Exec("--sim brevan --json read sim0 0x10 2 --repeat 3 --no-dump");
+  // Without dumps a read longer than a chunk still reads it all (its buffer holds one chunk).
+  r = Exec("--sim brevan --json read sim0 0x10 300 --repeat 3 --no-dump");
   ASSERT_EQ(r.exit, 0) << r.err;
   const auto j = r.Json();
   EXPECT_EQ(j["drive"], "sim0");
   EXPECT_EQ(j["lba"], 16);
-  EXPECT_EQ(j["count"], 2);
+  EXPECT_EQ(j["count"], 300);
   EXPECT_EQ(j["result"], "pass");
   ASSERT_EQ(j["passMilliseconds"].size(), 3u);
   double sum = 0;

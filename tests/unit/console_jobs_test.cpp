@@ -91,6 +91,43 @@ TEST_F(ConsoleJobs, ReadPassesRepeatTheirTimingAndAverage) {
   EXPECT_FALSE(fs::exists("R_Data.bin"));  // "Save To Bin By Read " cleared: no dumps
 }
 
+TEST_F(ConsoleJobs, AReadWhoseDataIsNotKeptLandsEveryChunkInOneChunkOfBuffer) {
+  // Nothing looks at the data again: the buffer holds one chunk, every chunk of every pass is
+  // still read from its own blocks, and no dump is written even when asked for.
+  Open("brevan");
+  KnowCapacity();
+  const std::vector<std::uint8_t> onCard = Numbered(3 * 65536 + 512, 9);
+  PutSectors(0x40, onCard);
+  UseBuffer(65536);
+  job.address = 0x40;
+  job.length = 3 * 65536 + 512;
+  job.keepReadData = false;
+  job.repeatCount = 2;
+  Run(kRead);
+  const auto reads = CommandsWith(0x28);
+  ASSERT_EQ(reads.size(), 8u);
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    EXPECT_EQ(Lba(reads[i]), 0x40 + (i % 4) * 128) << i;
+  }
+  EXPECT_TRUE(job.readResult);
+  // The last chunk (one sector) landed at the start, over the third chunk's first sector.
+  EXPECT_TRUE(std::equal(data.begin(), data.begin() + 512, onCard.end() - 512));
+  EXPECT_TRUE(std::equal(data.begin() + 512, data.end(), onCard.begin() + 2 * 65536 + 512));
+  EXPECT_FALSE(fs::exists("R_Data.bin"));
+  EXPECT_TRUE(job.filesWritten.empty());
+
+  // A buffer smaller than one chunk is still refused.
+  sim.ClearCommands();
+  UseBuffer(512);
+  job.length = 1024;
+  job.repeatCount = 1;
+  Run(kRead);
+  EXPECT_TRUE(CommandsWith(0x28).empty());
+  EXPECT_EQ(memo.Lines().front(),
+            "A transfer of 1024 bytes is longer than the data buffer of 512 bytes; nothing was "
+            "sent.");
+}
+
 TEST_F(ConsoleJobs, AFailedReadChunkLeavesZerosWhereItWouldHaveLanded) {
   // The buffer holds data a technician set up earlier; the read's second chunk fails. What that
   // chunk's place held must not survive as if read (a later write-back would put it on the
