@@ -13,14 +13,19 @@ bool MovedToTop(const WINDOWPOS& position) {
   return (position.flags & SWP_NOZORDER) == 0 && position.hwndInsertAfter == HWND_TOP;
 }
 
+// Posted to the window itself: the second start waits for the move to be answered, and the
+// instance's own windows are better moved after that, from the loop.
+constexpr UINT kBroughtForward = WM_APP + 1;
+
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_WINDOWPOSCHANGING && lParam != 0) {
+  if (message == WM_WINDOWPOSCHANGING && lParam != 0 &&
+      MovedToTop(*reinterpret_cast<const WINDOWPOS*>(lParam))) {
+    ::PostMessageA(window, kBroughtForward, 0, 0);
+  } else if (message == kBroughtForward) {
     auto* broughtForward =
         reinterpret_cast<std::function<void()>*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (broughtForward && *broughtForward &&
-        MovedToTop(*reinterpret_cast<const WINDOWPOS*>(lParam))) {
-      (*broughtForward)();
-    }
+    if (broughtForward && *broughtForward) (*broughtForward)();
+    return 0;
   }
   return ::DefWindowProcA(window, message, wParam, lParam);
 }

@@ -15,7 +15,8 @@ namespace brevan::platform::windows_os {
 class ApplicationWindow {
  public:
   // Null when the window cannot be made. `broughtForward` runs on the calling thread, from its
-  // message loop, each time a second start brings the window forward.
+  // message loop, each time a second start has brought the window forward. Made and destroyed
+  // on one thread.
   static std::unique_ptr<ApplicationWindow> Open(const std::string& title,
                                                  std::function<void()> broughtForward);
   ~ApplicationWindow();

@@ -28,8 +28,10 @@ TEST(InstanceLock, TheFirstHoldsAndIsBroughtForwardTheNextHandsOverUntilTheFirst
     InstanceLock second;
     EXPECT_EQ(second.Take(name, nullptr), Outcome::kHeldByInstance);
     EXPECT_FALSE(second.Holding());
-    // What the second start does next; the window is this thread's, so it is told at once.
+    // What the second start does next; the first is told from its loop.
     EXPECT_TRUE(SingleInstanceMutex::BringRunningForward(name));
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
     EXPECT_GE(broughtForward, 1);
   }
   // The first went, and with it the mutex and the window.
