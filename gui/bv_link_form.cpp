@@ -8,6 +8,7 @@
 #include "gui/picture_box.h"
 #include "platform/process.h"
 #include "platform/trace.h"
+#include "shell/embedded_blocks.h"
 #include "ui_bv_link_form.h"
 
 namespace brevan::gui {
@@ -148,7 +149,8 @@ void TnyxFormBvLink::nyxImgLinkQJFqClick() {
 }
 
 void TnyxFormBvLink::nyxImgCloseClick() {
-  const QString program = QString::fromStdString(closeSettings_.sysFolder) + "restartHub";
+  const QString program =
+      QString::fromStdString(closeSettings_.sysFolder + std::string(shell::kHubRestartFileName));
   if (closeSettings_.hubRestartFlag == 1 && closeSettings_.sysFolderIsOurs &&
       !closeSettings_.sysFolder.empty()) {
     runHubRestart_(program, kHubRestartWaitMs);

@@ -27,7 +27,9 @@ inline constexpr const char* kSecondHelpPage = "https://www.example.com/brevan/h
 
 // Where the close image looks for the hub-restart program and whether it may start it.
 struct CloseImageSettings {
-  std::string sysFolder;  // ends with '/'; the hub-restart program is sysFolder + "restartHub"
+  // Ends with the separator; the hub-restart program is sysFolder + "restartHub" (with ".exe" on
+  // Windows, as it is unpacked there).
+  std::string sysFolder;
   bool sysFolderIsOurs = false;  // never start a program from a folder someone else owns
   std::uint8_t hubRestartFlag = 1;
 };

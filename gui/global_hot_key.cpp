@@ -3,7 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace brevan::gui {
@@ -62,12 +64,32 @@ std::uint8_t KeycodeFor(xcb_connection_t* connection, std::uint32_t keysym) {
   return 0;
 }
 
+struct Grab {
+  std::uint8_t keycode = 0;
+  std::uint16_t modifierMask = 0;
+};
+
+void Ungrab(const Grab& grab) {
+  xcb_connection_t* connection = X11Connection();
+  if (!connection) return;
+  const xcb_window_t root = RootWindow(connection);
+  for (std::uint16_t extra : kIgnoredModifiers) {
+    xcb_ungrab_key(connection, grab.keycode, root, grab.modifierMask | extra);
+  }
+  xcb_flush(connection);
+}
+
 }  // namespace
 
-GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent) {}
+// The grabs on the root window, by identifier.
+struct GlobalHotKey::Keys {
+  std::map<int, Grab> grabs;
+};
+
+GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent), keys_(std::make_unique<Keys>()) {}
 
 GlobalHotKey::~GlobalHotKey() {
-  for (const auto& [id, grab] : keys_) Ungrab(grab);
+  for (const auto& [id, grab] : keys_->grabs) Ungrab(grab);
   if (filterInstalled_ && QCoreApplication::instance()) {
     QCoreApplication::instance()->removeNativeEventFilter(this);
   }
@@ -75,7 +97,7 @@ GlobalHotKey::~GlobalHotKey() {
 
 bool GlobalHotKey::Register(int id, unsigned modifiers, unsigned virtualKey) {
   xcb_connection_t* connection = X11Connection();
-  if (!connection || keys_.count(id)) return false;
+  if (!connection || keys_->grabs.count(id)) return false;
   const std::uint32_t keysym = KeysymFor(virtualKey);
   const xcb_window_t root = RootWindow(connection);
   if (keysym == 0 || root == XCB_WINDOW_NONE) return false;
@@ -96,7 +118,7 @@ bool GlobalHotKey::Register(int id, unsigned modifiers, unsigned virtualKey) {
     Ungrab(grab);
     return false;
   }
-  keys_[id] = grab;
+  keys_->grabs[id] = grab;
   if (!filterInstalled_) {
     QCoreApplication::instance()->installNativeEventFilter(this);
     filterInstalled_ = true;
@@ -105,20 +127,14 @@ bool GlobalHotKey::Register(int id, unsigned modifiers, unsigned virtualKey) {
 }
 
 void GlobalHotKey::Unregister(int id) {
-  auto it = keys_.find(id);
-  if (it == keys_.end()) return;
+  auto it = keys_->grabs.find(id);
+  if (it == keys_->grabs.end()) return;
   Ungrab(it->second);
-  keys_.erase(it);
+  keys_->grabs.erase(it);
 }
 
-void GlobalHotKey::Ungrab(const Grab& grab) {
-  xcb_connection_t* connection = X11Connection();
-  if (!connection) return;
-  const xcb_window_t root = RootWindow(connection);
-  for (std::uint16_t extra : kIgnoredModifiers) {
-    xcb_ungrab_key(connection, grab.keycode, root, grab.modifierMask | extra);
-  }
-  xcb_flush(connection);
+bool GlobalHotKey::IsRegistered(int id) const {
+  return keys_->grabs.count(id) != 0;
 }
 
 bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
@@ -126,7 +142,7 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
   auto* event = static_cast<xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7f) != XCB_KEY_PRESS) return false;
   auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-  for (const auto& [id, grab] : keys_) {
+  for (const auto& [id, grab] : keys_->grabs) {
     if (press->detail == grab.keycode && (press->state & kRelevantModifiers) == grab.modifierMask) {
       emit activated(id);
       return true;

@@ -1,12 +1,13 @@
 // A key combination that reaches this program wherever the keyboard focus is. On X11 the key is
 // grabbed on the root window through xcb; where there is no X11 connection (Wayland, offscreen)
-// or another client holds the key, registration fails and nothing else happens.
+// or another client holds the key, registration fails and nothing else happens. On Windows it is
+// a hot key of the main thread (RegisterHotKey); the system refuses it while another program
+// holds the key.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
-#include <cstdint>
-#include <map>
+#include <memory>
 
 namespace brevan::gui {
 
@@ -24,7 +25,7 @@ class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
   // False where the platform refuses the key.
   bool Register(int id, unsigned modifiers, unsigned virtualKey);
   void Unregister(int id);
-  bool IsRegistered(int id) const { return keys_.count(id) != 0; }
+  bool IsRegistered(int id) const;
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -32,13 +33,10 @@ class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
   void activated(int id);
 
  private:
-  struct Grab {
-    std::uint8_t keycode = 0;
-    std::uint16_t modifierMask = 0;
-  };
-  void Ungrab(const Grab& grab);
+  // The keys the system holds for this object; each system's source defines it.
+  struct Keys;
 
-  std::map<int, Grab> keys_;
+  std::unique_ptr<Keys> keys_;
   bool filterInstalled_ = false;
 };
 

@@ -1,7 +1,6 @@
 #include "gui/gui_options.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 #include <iostream>
 
 #include "shell/device_setup.h"
@@ -32,14 +31,6 @@ std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode) 
   }
   exitCode = 0;
   return options;
-}
-
-bool DisplayAvailable() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
 }
 
 }  // namespace brevan::gui

@@ -19,7 +19,7 @@ struct GuiOptions {
 std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode);
 
 // Whether a display is there to show windows on: a Qt platform chosen explicitly, or an X11 or
-// Wayland display.
+// Wayland display. A Windows session always has its desktop.
 bool DisplayAvailable();
 
 }  // namespace brevan::gui

@@ -131,8 +131,8 @@ void TnyxMainForm::FormCreate() {
   ui_->GB1->move(3, 0);
   ui_->ShowPanel->resize(ui_->GB1->width() + 6, ui_->GB1->height() + 6);
 
-  // Refused where there is no X11 connection (Wayland, offscreen) or another client holds
-  // Escape: Escape then does nothing, and the result window does not offer it.
+  // Refused where the system cannot give the key (on Linux without an X11 connection) or another
+  // program holds Escape: Escape then does nothing, and the result window does not offer it.
   if (!hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape)) {
     platform::SendTrace("Escape not grabbed: the result window hides when the card is taken out");
   }

@@ -23,8 +23,9 @@ void OnSignal(int) {
 QuitOnSignal::QuitOnSignal(std::function<void()> close, QObject* parent)
     : QObject(parent), close_(std::move(close)) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) return;
-  notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] {
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+  watcher_ = notifier;
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
     char bytes[16];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
@@ -41,8 +42,9 @@ QuitOnSignal::QuitOnSignal(std::function<void()> close, QObject* parent)
 QuitOnSignal::~QuitOnSignal() {
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
-  delete notifier_;
-  notifier_ = nullptr;
+  // The notifier goes before the descriptor it watches.
+  delete watcher_;
+  watcher_ = nullptr;
   for (int& fd : signalPipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

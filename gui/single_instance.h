@@ -1,21 +1,20 @@
-// One running instance per user: a lock only this user can take, a Unix socket named after the
-// instance in the user's private runtime folder, which also carries the request of a second
-// start to bring the running instance forward. The socket file of an instance that died is
-// replaced by the next start.
+// One running instance per user session, with the request of a second start to bring the
+// running instance forward. On Linux: a Unix socket named after the instance in the user's
+// private runtime folder, which only this user can reach; the socket file of an instance that
+// died is replaced by the next start. On Windows: the named mutex, and the application window a
+// second start finds the instance by.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
-class QLocalServer;
-
 namespace brevan::gui {
 
 // What an attempt to take the lock found.
 enum class LockOutcome {
   kHolding,         // this process holds the lock now
-  kHeldByInstance,  // the name is held by a running instance: it accepts a connection on it
+  kHeldByInstance,  // the name is held by a running instance
   kUnavailable,     // any other failure (no private folder, a bad name, no socket, ...)
 };
 
@@ -23,34 +22,36 @@ class SingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  // `name` is the instance name ("Brevan_Inside_D020"), the socket's file name in the user's
-  // private runtime folder, so that two users on one machine each run their own instance and
-  // neither can reach the other's. A name with '/' is refused by TryLock.
+  // `name` is the instance name ("Brevan_Inside_D020"). On Linux it is the socket's file name in
+  // the user's private runtime folder, so that two users on one machine each run their own
+  // instance and neither can reach the other's; on Windows the mutex's name and the application
+  // window's text. A name that is not a plain name there (with '/' on Linux, '\' on Windows) is
+  // refused by TryLock.
   explicit SingleInstance(const QString& name, QObject* parent = nullptr);
   ~SingleInstance() override;
 
   LockOutcome TryLock();
-  bool Holding() const { return server_ != nullptr; }
+  bool Holding() const { return held_ != nullptr; }
   // Why the last TryLock did not get the lock; empty after a success.
   QString LockError() const { return lockError_; }
   // Asks the running instance to come forward; false when none answered.
   bool ActivateRunning();
 
-  QString SocketName() const { return socketName_; }
+  // Where the lock lives: the socket's path on Linux, the mutex's name on Windows; empty when
+  // the name was refused.
+  QString LockName() const { return lockName_; }
 
  signals:
   // A second start asked this instance to come forward.
   void activationRequested();
 
  private:
-  bool Listen();
-  // Whether an instance accepts on the socket; `stale` tells a socket file nobody listens on.
-  bool InstanceListening(bool& stale) const;
+  // What keeps the lock while this process holds it; each system's source defines it.
+  struct Held;
 
-  QString socketName_;
+  QString lockName_;
   QString lockError_;
-  bool lastListenInUse_ = false;
-  std::unique_ptr<QLocalServer> server_;
+  std::unique_ptr<Held> held_;
 };
 
 }  // namespace brevan::gui

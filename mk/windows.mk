@@ -1,7 +1,13 @@
 # The Qt-free program cross-built for 64-bit Windows with mingw-w64 (`make windows`), and its
 # unit tests and the headless front end run under Wine (`make test-windows`, part of `make test`).
+# Debian has no Qt for Windows, so the desktop program is neither built nor run here: its ctest
+# also compiles every source of the desktop program's Windows selection with the cross compiler,
+# syntax only (no object file, no linking, nothing run), against Debian's Linux Qt headers, with
+# the layouts' headers made by Debian's uic (tests gui_windows_syntax.*, label "syntax";
+# cmake/gui_windows_syntax_check.cmake).
 WIN_DIR   ?= build-windows
-WIN_PKGS  := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 ccache
+WIN_PKGS  := g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 ccache \
+             qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-charts-dev qt6-svg-dev
 EXTRA_PKGS += $(WIN_PKGS)
 
 # Wine keeps its own Windows in a private prefix inside the build folder; one wineserver serves

@@ -15,8 +15,13 @@ bool SingleInstanceMutex::TryTake(const std::string& name) {
     return false;
   }
   handle_ = ::CreateMutexA(nullptr, FALSE, name.c_str());
+  if (!handle_) {
+    createError_ = ::GetLastError();
+    return true;
+  }
   // Made between our look and our create by a start at the same moment: that one runs.
-  if (handle_ && ::GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  if (::GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  holds_ = true;
   return true;
 }
 

@@ -20,6 +20,10 @@ class SingleInstanceMutex {
   // another instance holds it. An open that fails for any other reason counts as no other
   // instance. Either way the handle stays open until this object goes (with the process).
   bool TryTake(const std::string& name);
+  // After TryTake: whether this object made the mutex. Not so when another instance holds it, or
+  // when the system would not make it (a name it refuses): CreateError then says why.
+  bool Holds() const { return holds_; }
+  unsigned long CreateError() const { return createError_; }
 
   // Brings the running instance's application window (class "TApplication", text `title`)
   // forward: restored when minimised, else raised and made the foreground window. False when no
@@ -28,6 +32,8 @@ class SingleInstanceMutex {
 
  private:
   void* handle_ = nullptr;
+  bool holds_ = false;
+  unsigned long createError_ = 0;
 };
 
 }  // namespace brevan::platform::windows_os

@@ -93,7 +93,7 @@ bool LeaveStaleSocket(const std::string& path) {
 }
 
 TEST_F(SingleInstanceCheckTest, TheSocketFileOfAnInstanceThatDiedIsReplaced) {
-  const std::string path = gui::SingleInstance(name_).SocketName().toStdString();
+  const std::string path = gui::SingleInstance(name_).LockName().toStdString();
   ASSERT_FALSE(path.empty());
   ASSERT_TRUE(LeaveStaleSocket(path));
   form->CheckSingleInstance();

@@ -12,14 +12,25 @@ TEST(SingleInstanceMutex, TheFirstTakesItAndTheNextFindsItUntilTheFirstEnds) {
   {
     SingleInstanceMutex first;
     EXPECT_TRUE(first.TryTake(name));
+    EXPECT_TRUE(first.Holds());
     SingleInstanceMutex second;
     EXPECT_FALSE(second.TryTake(name));
+    EXPECT_FALSE(second.Holds());
     SingleInstanceMutex third;
     EXPECT_FALSE(third.TryTake(name));
   }
   // Every handle went with its object: the name is free again.
   SingleInstanceMutex later;
   EXPECT_TRUE(later.TryTake(name));
+}
+
+// A name the system will not make a mutex of is no sign of another instance: the program runs,
+// and can tell that it holds nothing.
+TEST(SingleInstanceMutex, ANameTheSystemRefusesCountsAsNoInstanceButIsNotHeld) {
+  SingleInstanceMutex mutex;
+  EXPECT_TRUE(mutex.TryTake("NoSuchNamespace\\Brevan_Inside_D020"));
+  EXPECT_FALSE(mutex.Holds());
+  EXPECT_NE(mutex.CreateError(), 0u);
 }
 
 TEST(SingleInstanceMutex, TheRunningInstancesWindowIsFoundByClassAndTitle) {

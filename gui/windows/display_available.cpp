@@ -1,0 +1,10 @@
+#include "gui/gui_options.h"
+
+namespace brevan::gui {
+
+// The program runs in the user's session, whose desktop is always there to show windows on.
+bool DisplayAvailable() {
+  return true;
+}
+
+}  // namespace brevan::gui
