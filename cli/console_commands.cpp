@@ -387,50 +387,62 @@ void AddTransferOptions(CLI::App* command, TransferArgs& args) {
 
 }  // namespace
 
-void AddConsoleCommands(CLI::App& app, CliContext& ctx) {
-  auto readArgs = std::make_shared<TransferArgs>();
-  auto* read = DriveCommand(app, ctx, "read", "Read sectors with timing; dumps them to files");
-  AddTransferOptions(read, *readArgs);
-  read->add_flag("--no-dump", readArgs->noDump, "write no dump files");
-  read->callback([&ctx, readArgs] { RunRead(ctx, *readArgs); });
+void AddConsoleCommands(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
+  if (wanted("read")) {
+    auto readArgs = std::make_shared<TransferArgs>();
+    auto* read = DriveCommand(app, ctx, "read", "Read sectors with timing; dumps them to files");
+    AddTransferOptions(read, *readArgs);
+    read->add_flag("--no-dump", readArgs->noDump, "write no dump files");
+    read->callback([&ctx, readArgs] { RunRead(ctx, *readArgs); });
+  }
 
-  auto writeArgs = std::make_shared<TransferArgs>();
-  auto* write = DriveCommand(app, ctx, "write", "Write sectors from a pattern or a file, timed");
-  AddTransferOptions(write, *writeArgs);
-  auto* pattern = write->add_option("--pattern", writeArgs->pattern, "00|FF|55|AA|5A|A5|random");
-  auto* file = write->add_option("--file", writeArgs->file, "the data (FILE.bin without .bin)");
-  pattern->excludes(file);
-  write->callback([&ctx, writeArgs, pattern, file] {
-    if (pattern->count() + file->count() == 0) {
-      ctx.Fail(kExitUsage, "write needs --pattern or --file");
-      return;
-    }
-    RunWrite(ctx, *writeArgs);
-  });
+  if (wanted("write")) {
+    auto writeArgs = std::make_shared<TransferArgs>();
+    auto* write = DriveCommand(app, ctx, "write", "Write sectors from a pattern or a file, timed");
+    AddTransferOptions(write, *writeArgs);
+    auto* pattern = write->add_option("--pattern", writeArgs->pattern, "00|FF|55|AA|5A|A5|random");
+    auto* file = write->add_option("--file", writeArgs->file, "the data (FILE.bin without .bin)");
+    pattern->excludes(file);
+    write->callback([&ctx, writeArgs, pattern, file] {
+      if (pattern->count() + file->count() == 0) {
+        ctx.Fail(kExitUsage, "write needs --pattern or --file");
+        return;
+      }
+      RunWrite(ctx, *writeArgs);
+    });
+  }
 
-  auto listFile = std::make_shared<std::string>(console::kCopyListFile);
-  auto listCount = std::make_shared<std::uint64_t>(1);
-  auto* copylist = DriveCommand(app, ctx, "copylist",
-                                "Write a pattern at every block of a list, read back, compare");
-  copylist->add_option("LISTFILE", *listFile, "one block number a line (default COPYLIST.txt)");
-  copylist->add_option("--count", *listCount, "sectors at each block (default 1)")
-      ->check(CLI::Range(std::uint64_t{1}, kMaxCount));
-  copylist->callback([&ctx, listFile, listCount] { RunCopyList(ctx, *listFile, *listCount); });
+  if (wanted("copylist")) {
+    auto listFile = std::make_shared<std::string>(console::kCopyListFile);
+    auto listCount = std::make_shared<std::uint64_t>(1);
+    auto* copylist = DriveCommand(app, ctx, "copylist",
+                                  "Write a pattern at every block of a list, read back, compare");
+    copylist->add_option("LISTFILE", *listFile, "one block number a line (default COPYLIST.txt)");
+    copylist->add_option("--count", *listCount, "sectors at each block (default 1)")
+        ->check(CLI::Range(std::uint64_t{1}, kMaxCount));
+    copylist->callback([&ctx, listFile, listCount] { RunCopyList(ctx, *listFile, *listCount); });
+  }
 
-  auto yes = std::make_shared<bool>(false);
-  auto* fill = DriveCommand(app, ctx, "fill", "Write a pattern over the whole card");
-  fill->add_flag("--yes", *yes, "really overwrite the card");
-  fill->callback([&ctx, yes] { RunFill(ctx, *yes); });
+  if (wanted("fill")) {
+    auto yes = std::make_shared<bool>(false);
+    auto* fill = DriveCommand(app, ctx, "fill", "Write a pattern over the whole card");
+    fill->add_flag("--yes", *yes, "really overwrite the card");
+    fill->callback([&ctx, yes] { RunFill(ctx, *yes); });
+  }
 
-  DriveCommand(app, ctx, "sense", "REQUEST SENSE, decoded in words")->callback([&ctx] {
-    RunSense(ctx);
-  });
+  if (wanted("sense")) {
+    DriveCommand(app, ctx, "sense", "REQUEST SENSE, decoded in words")->callback([&ctx] {
+      RunSense(ctx);
+    });
+  }
 
-  auto checksumFile = std::make_shared<std::string>();
-  auto* checksum = app.add_subcommand(
-      "checksum", "Store a 16-bit checksum in a copy of FILE (FILE.BIN beside it)");
-  checksum->add_option("FILE", *checksumFile, "the file (FILE.bin without .bin)")->required();
-  checksum->callback([&ctx, checksumFile] { RunChecksum(ctx, *checksumFile); });
+  if (wanted("checksum")) {
+    auto checksumFile = std::make_shared<std::string>();
+    auto* checksum = app.add_subcommand(
+        "checksum", "Store a 16-bit checksum in a copy of FILE (FILE.BIN beside it)");
+    checksum->add_option("FILE", *checksumFile, "the file (FILE.bin without .bin)")->required();
+    checksum->callback([&ctx, checksumFile] { RunChecksum(ctx, *checksumFile); });
+  }
 }
 
 }  // namespace brevan::cli

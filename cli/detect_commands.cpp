@@ -78,9 +78,7 @@ void RunWatch(CliContext& ctx, double forSeconds) {
       });
 }
 
-}  // namespace
-
-void AddDetectCommands(CLI::App& app, CliContext& ctx) {
+void AddDetect(CLI::App& app, CliContext& ctx) {
   auto all = std::make_shared<bool>(false);
   auto* detect = app.add_subcommand(
       "detect", "Identify the controller of a card (scan the removable drives when no drive)");
@@ -97,7 +95,9 @@ void AddDetectCommands(CLI::App& app, CliContext& ctx) {
       RunDetect(ctx);
     }
   });
+}
 
+void AddWatch(CLI::App& app, CliContext& ctx) {
   auto forSeconds = std::make_shared<double>(0);
   auto watchAll = std::make_shared<bool>(false);
   auto* watch = app.add_subcommand(
@@ -125,6 +125,13 @@ void AddDetectCommands(CLI::App& app, CliContext& ctx) {
       RunWatch(ctx, *forSeconds);
     }
   });
+}
+
+}  // namespace
+
+void AddDetectCommands(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
+  if (wanted("detect")) AddDetect(app, ctx);
+  if (wanted("watch")) AddWatch(app, ctx);
 }
 
 }  // namespace brevan::cli

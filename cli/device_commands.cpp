@@ -137,26 +137,36 @@ void RunSims(CliContext& ctx) {
 
 }  // namespace
 
-void AddDeviceCommands(CLI::App& app, CliContext& ctx) {
-  app.add_subcommand("list", "List the removable drives with their capacity or \"No Media\"")
-      ->callback([&ctx] { RunList(ctx); });
+void AddDeviceCommands(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
+  if (wanted("list")) {
+    app.add_subcommand("list", "List the removable drives with their capacity or \"No Media\"")
+        ->callback([&ctx] { RunList(ctx); });
+  }
 
   // Only one command runs per invocation, so they share the context's drive argument.
-  auto* capacity = app.add_subcommand("capacity", "Read a card's capacity and addressing unit");
-  capacity->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)")->required();
-  capacity->callback([&ctx] { RunCapacity(ctx, ctx.drive); });
+  if (wanted("capacity")) {
+    auto* capacity = app.add_subcommand("capacity", "Read a card's capacity and addressing unit");
+    capacity->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)")->required();
+    capacity->callback([&ctx] { RunCapacity(ctx, ctx.drive); });
+  }
 
-  auto* inquiry = app.add_subcommand("inquiry", "INQUIRY: identity text, vendor and product");
-  inquiry->add_option("DRIVE", ctx.drive, "drive name")->required();
-  inquiry->callback([&ctx] { RunInquiry(ctx, ctx.drive); });
+  if (wanted("inquiry")) {
+    auto* inquiry = app.add_subcommand("inquiry", "INQUIRY: identity text, vendor and product");
+    inquiry->add_option("DRIVE", ctx.drive, "drive name")->required();
+    inquiry->callback([&ctx] { RunInquiry(ctx, ctx.drive); });
+  }
 
-  auto* tag = app.add_subcommand("tag", "Run the inside-tag sequence on a card");
-  tag->add_option("DRIVE", ctx.drive, "drive name")->required();
-  tag->callback([&ctx] { RunTag(ctx, ctx.drive); });
+  if (wanted("tag")) {
+    auto* tag = app.add_subcommand("tag", "Run the inside-tag sequence on a card");
+    tag->add_option("DRIVE", ctx.drive, "drive name")->required();
+    tag->callback([&ctx] { RunTag(ctx, ctx.drive); });
+  }
 
-  app.add_subcommand("sims", "List the simulated reader profiles")->callback([&ctx] {
-    RunSims(ctx);
-  });
+  if (wanted("sims")) {
+    app.add_subcommand("sims", "List the simulated reader profiles")->callback([&ctx] {
+      RunSims(ctx);
+    });
+  }
 }
 
 }  // namespace brevan::cli

@@ -39,18 +39,18 @@ std::string NamedCommand(const CLI::App& app, int argc, char** argv) {
   return {};
 }
 
-// Adds the command groups in turn until the named command is among them: a run needs only its
-// own command, and setting up all the others is a good part of the start-up that every command a
-// script runs pays. Without a known name (help, a mistake) every group is there, as always.
+// Sets up only the named command: a run needs only its own, and setting up all the others is a
+// good part of the start-up that every command a script runs pays. Without a known name (help,
+// a mistake) every command is there, as always.
 void AddCommands(CLI::App& app, CliContext& ctx, const std::string& named) {
-  using AddGroup = void (*)(CLI::App&, CliContext&);
+  using AddGroup = void (*)(CLI::App&, CliContext&, brevan::cli::CommandFilter);
   constexpr AddGroup kGroups[] = {brevan::cli::AddDeviceCommands, brevan::cli::AddRawCommand,
                                   brevan::cli::AddDetectCommands, brevan::cli::AddConsoleCommands};
-  const auto isNamed = [&named](const CLI::App* command) { return command->check_name(named); };
-  for (const AddGroup add : kGroups) {
-    add(app, ctx);
-    if (!named.empty() && !app.get_subcommands(isNamed).empty()) return;
+  if (!named.empty()) {
+    for (const AddGroup add : kGroups) add(app, ctx, {named});
+    if (!app.get_subcommands({}).empty()) return;
   }
+  for (const AddGroup add : kGroups) add(app, ctx, {});
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
 
 }  // namespace
 
-void AddRawCommand(CLI::App& app, CliContext& ctx) {
+void AddRawCommand(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
+  if (!wanted("raw")) return;
   auto args = std::make_shared<RawArgs>();
   auto* raw = app.add_subcommand(
       "raw", "Send one command block (up to 16 hex bytes, rest zero, or a console preset)");

@@ -50,7 +50,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/cli-postinst.in ${doc_dir}/cli/po
   WORLD_EXECUTE)
 set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${doc_dir}/cli/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS libcap2-bin)
+# libudev is loaded while running (only when devices are watched), so the shared-library scan
+# cannot see it.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libcap2-bin, libudev1")
 set(CPACK_COMPONENT_CLI_DESCRIPTION
     "identify the flash controller of memory cards in USB card readers
 brevan-inside-cli finds memory cards in USB card readers and tells whether the

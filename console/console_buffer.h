@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
+
+#include "platform/zeroed_block.h"
 
 namespace brevan::console {
 
@@ -16,33 +16,21 @@ inline constexpr std::size_t kMaxBufferSize = std::size_t{1} << 30;
 
 class ConsoleBuffer {
  public:
-  ConsoleBuffer() : inline_(kInlineAreaSize, 0) {}
-
   // The heap block when there is one, otherwise the inline area.
-  std::uint8_t* Data() { return hasHeap_ ? heap_.get() : inline_.data(); }
-  std::size_t Size() const { return hasHeap_ ? heapSize_ : inline_.size(); }
-  bool HasHeapBlock() const { return hasHeap_; }
+  std::uint8_t* Data() { return HasHeapBlock() ? heap_.Data() : inline_.Data(); }
+  std::size_t Size() const { return HasHeapBlock() ? heap_.Size() : inline_.Size(); }
+  bool HasHeapBlock() const { return heap_.Data() != nullptr; }
 
-  void Release() {
-    heap_.reset();
-    heapSize_ = 0;
-    hasHeap_ = false;
-  }
+  void Release() { heap_ = platform::ZeroedBlock(); }
   // Releases the heap block and, for a size above 0, puts a zero-filled one of that size in its
   // place. False when the memory cannot be had; there is then no heap block.
   bool Allocate(std::size_t size);
 
  private:
-  struct Unmap {
-    std::size_t size;  // what the block was mapped with
-    void operator()(std::uint8_t* p) const;
-  };
-  std::vector<std::uint8_t> inline_;
   // Zero-filled fresh pages from the system, starting on a page boundary: setting aside a buffer
   // for a long read does not write over all of it first, and a read lands in it straight.
-  std::unique_ptr<std::uint8_t, Unmap> heap_;
-  std::size_t heapSize_ = 0;
-  bool hasHeap_ = false;
+  platform::ZeroedBlock inline_ = platform::ZeroedBlock::Required(kInlineAreaSize);
+  platform::ZeroedBlock heap_;
 };
 
 }  // namespace brevan::console

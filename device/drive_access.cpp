@@ -7,7 +7,7 @@
 
 namespace brevan::device {
 
-MpProcessCtrlSys::MpProcessCtrlSys() : reply_(kReplyBufferSize, 0), tag_(kReplyBufferSize, 0) {}
+MpProcessCtrlSys::MpProcessCtrlSys() = default;
 
 void MpProcessCtrlSys::SetMemoAndFlags(platform::Memo* memo, std::uint8_t verbose) {
   SetMemo(memo);

@@ -46,7 +46,7 @@ bool MpProcessCtrlSys::ReadWithRetry(DriveHandle handle, std::uint64_t cardAddre
 
 int MpProcessCtrlSys::ReadInsideTag(DriveHandle handle, std::uint32_t capacity,
                                     std::uint8_t& index) {
-  std::fill(tag_.begin(), tag_.end(), 0);
+  tag_.Clear();
   std::vector<std::uint8_t> work(kReadLength, 0);
   SetAddressingUnit(capacity);
   index = 0;
@@ -58,7 +58,7 @@ int MpProcessCtrlSys::ReadInsideTag(DriveHandle handle, std::uint32_t capacity,
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     for (std::uint64_t address : kKnockAddresses) {
       WaitTicks(1);
-      if (!ReadWithRetry(handle, address, tag_.data())) return kTagReadFailed;
+      if (!ReadWithRetry(handle, address, tag_.Data())) return kTagReadFailed;
     }
     WaitTicks(2);
     if (ReadWriteSectors(handle, kOpRead10, 0, work.data(), kReadLength, kProbeTimeout)) {
@@ -66,15 +66,15 @@ int MpProcessCtrlSys::ReadInsideTag(DriveHandle handle, std::uint32_t capacity,
       if (work[0] != 0x55 && work[1] != 0xAA && work[2] != 0x55 && work[3] != 0xAA) WaitTicks(2);
     }
     for (int tagTry = 0; tagTry < 3; ++tagTry) {
-      ReadWriteSectors(handle, kOpRead10, 0, tag_.data(), kReadLength, kTagTimeout);
-      ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
+      ReadWriteSectors(handle, kOpRead10, 0, tag_.Data(), kReadLength, kTagTimeout);
+      ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.Data(), kReadLength, kTagTimeout);
       WaitTicks(1);
-      ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.data(), kReadLength, kTagTimeout);
+      ReadWriteSectors(handle, kOpRead10, kTagAddress, tag_.Data(), kReadLength, kTagTimeout);
       {
         std::lock_guard lock(dumpWriteMutex);
-        WriteBinFile(tag_.data(), 512, path.empty() ? "123.bin" : path, path.empty());
+        WriteBinFile(tag_.Data(), 512, path.empty() ? "123.bin" : path, path.empty());
       }
-      index = LookupControllerId(tag_.data());
+      index = LookupControllerId(tag_.Data());
       if (index != 0) return kTagIdentified;
     }
   }

@@ -11,6 +11,7 @@
 #include "device/scsi_cmd_sys.h"
 #include "device/scsi_records.h"
 #include "platform/scsi_opcodes.h"
+#include "platform/zeroed_block.h"
 
 namespace brevan::device {
 
@@ -60,7 +61,7 @@ class MpProcessCtrlSys : public CommonFunction {
 
   std::uint32_t AddressingUnit() const { return unit_; }
   std::uint8_t HighCapacity() const { return highCapacity_; }
-  const std::uint8_t* ReplyBuffer() const { return reply_.data(); }
+  const std::uint8_t* ReplyBuffer() const { return reply_.Data(); }
   ScsiCmdSys& Sender() { return sender_; }
 
  private:
@@ -69,8 +70,10 @@ class MpProcessCtrlSys : public CommonFunction {
   bool ReadWithRetry(DriveHandle handle, std::uint64_t cardAddress, std::uint8_t* buffer);
 
   std::uint8_t verbose_ = 0;
-  std::vector<std::uint8_t> reply_;
-  std::vector<std::uint8_t> tag_;
+  // Set aside whole, but only the pages a reply or a sector fills are ever brought in: each
+  // command's own start-up does not write over 128 KiB first.
+  platform::ZeroedBlock reply_ = platform::ZeroedBlock::Required(kReplyBufferSize);
+  platform::ZeroedBlock tag_ = platform::ZeroedBlock::Required(kReplyBufferSize);
   std::uint8_t highCapacity_ = 0;
   std::uint32_t unit_ = 1;
   ScsiCmdSys sender_;

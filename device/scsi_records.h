@@ -6,6 +6,7 @@
 
 #include "platform/drive_handle.h"
 #include "platform/scsi_request.h"
+#include "platform/zeroed_block.h"
 
 namespace brevan::device {
 
@@ -40,15 +41,16 @@ struct SptdRequest {
   std::uint32_t timeout = 0;  // seconds
 };
 
-// The buffered pass-through request: the data travels in a 64 KiB area inside the request, so
-// one transfer carries at most that much. Large: keep it off small stacks.
+// The buffered pass-through request: the data travels in the request's own 64 KiB area, so one
+// transfer carries at most that much. The area is zero-filled pages of its own, brought in only
+// as far as a transfer fills them.
 struct SptBufferedRequest {
   platform::ScsiOutcome header;
   std::array<std::uint8_t, 16> cdb{};
   std::uint8_t direction = kNoData;
   std::uint32_t transferLength = 0;
   std::uint32_t timeout = 0;
-  std::array<std::uint8_t, platform::kMaxTransferBytes> data{};
+  platform::ZeroedBlock data = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
 };
 
 inline platform::DataDirection ToDataDirection(std::uint8_t direction) {

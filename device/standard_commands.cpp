@@ -22,7 +22,7 @@ void SendBuffered(DriveHandle handle, SptBufferedRequest& request) {
   req.cdb = request.cdb;
   req.cdbLength = 16;
   req.direction = ToDataDirection(request.direction);
-  req.buffer = request.data.data();
+  req.buffer = request.data.Data();
   req.length = std::min<std::uint32_t>(request.transferLength, platform::kMaxTransferBytes);
   req.timeoutSeconds = request.timeout;
   req.senseWanted = 0;
@@ -47,13 +47,13 @@ bool MpProcessCtrlSys::ReadCapacity(DriveHandle handle, std::uint32_t& lastLba,
   lastLba = 0;
   blockLength = 0;
   platform::SendTrace("Get CardCapacity");
-  auto request = std::make_unique<SptBufferedRequest>();
-  request->cdb[0] = platform::kOpReadCapacity10;
-  request->direction = kDataIn;
-  request->transferLength = 8;
-  request->timeout = 5;
-  SendBuffered(handle, *request);
-  const platform::ScsiOutcome& out = request->header;
+  SptBufferedRequest request;
+  request.cdb[0] = platform::kOpReadCapacity10;
+  request.direction = kDataIn;
+  request.transferLength = 8;
+  request.timeout = 5;
+  SendBuffered(handle, request);
+  const platform::ScsiOutcome& out = request.header;
   if (!out.sent) {
     Log(std::to_string(out.error.code), true);
     Log(out.error.text, true);
@@ -61,25 +61,25 @@ bool MpProcessCtrlSys::ReadCapacity(DriveHandle handle, std::uint32_t& lastLba,
   }
   // A reader without a card answers CHECK CONDITION; its data area is then meaningless.
   if (out.scsiStatus != 0) return false;
-  const std::uint32_t lba = platform::LoadBe32(request->data.data());
+  const std::uint32_t lba = platform::LoadBe32(request.data.Data());
   if (lba == 0) return false;
   lastLba = lba;
-  blockLength = platform::LoadBe32(request->data.data() + 4);
+  blockLength = platform::LoadBe32(request.data.Data() + 4);
   SetAddressingUnit(lba);
   return true;
 }
 
 bool MpProcessCtrlSys::InquiryIdentity(DriveHandle handle, std::string& identity) {
-  std::fill(reply_.begin(), reply_.end(), 0);
+  reply_.Clear();
   identity = "NULL";
   ScsiCommand command{};
   command.handle = handle;
   command.selector = kSelectInquiry;
-  command.buffer = reply_.data();
+  command.buffer = reply_.Data();
   if (!sender_.SendStdCommand(command)) return false;
   // Product identification and what follows, up to the first zero byte.
-  const char* product = reinterpret_cast<const char*>(reply_.data() + 16);
-  std::string text(product, strnlen(product, reply_.size() - 16));
+  const char* product = reinterpret_cast<const char*>(reply_.Data() + 16);
+  std::string text(product, strnlen(product, reply_.Size() - 16));
   const auto first = text.find_first_not_of(' ');
   const auto last = text.find_last_not_of(' ');
   text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
@@ -88,13 +88,13 @@ bool MpProcessCtrlSys::InquiryIdentity(DriveHandle handle, std::string& identity
 }
 
 const std::uint8_t* MpProcessCtrlSys::RequestSense(DriveHandle handle) {
-  std::fill(reply_.begin(), reply_.end(), 0);
+  reply_.Clear();
   ScsiCommand command{};
   command.handle = handle;
   command.selector = kSelectRequestSense;
   command.timeout = 10;
-  command.buffer = reply_.data();
-  return sender_.SendStdCommand(command) ? reply_.data() : nullptr;
+  command.buffer = reply_.Data();
+  return sender_.SendStdCommand(command) ? reply_.Data() : nullptr;
 }
 
 bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
@@ -111,7 +111,7 @@ bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
   std::uint8_t* data = buffer;
   if (!data) {
     own = std::make_unique<SptBufferedRequest>();
-    data = own->data.data();
+    data = own->data.Data();
   }
   // The data moves straight in and out of the caller's buffer: large jobs send this command for
   // every 64 KiB, and a copy through a cleared area of the request each time costs as much as

@@ -1,7 +1,6 @@
 #include "platform/sim/sim_scenario.h"
 
 #include <algorithm>
-#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -32,7 +31,10 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
   }
   if (!(seconds >= 0 && seconds <= 86400)) return fail("the time must be seconds from 0 to 86400");
   SimStep step;
-  step.atMs = static_cast<std::uint32_t>(std::lround(seconds * 1000));
+  // To the nearest millisecond, halves up (the part after the point is taken off exactly).
+  const double ms = seconds * 1000;
+  step.atMs = static_cast<std::uint32_t>(ms);
+  if (ms - step.atMs >= 0.5) ++step.atMs;
   // What follows the action: the insert's profile, then the reader with its joining word.
   std::size_t next = 2;
   if (action == "insert") {

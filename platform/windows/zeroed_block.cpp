@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace brevan::platform {
 
 // Committed memory comes zero-filled and starts on an allocation boundary (64 KiB).
@@ -13,6 +15,10 @@ std::uint8_t* MapZeroedBlock(std::size_t size) {
 
 void ReleaseZeroedBlock(std::uint8_t* block, std::size_t) {
   if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+void ZeroedBlock::Clear() const {
+  if (data_) std::memset(data_, 0, size_);
 }
 
 }  // namespace brevan::platform

@@ -35,6 +35,9 @@ helper=$root/usr/bin/brevan-inside-query
 "$helper" --help | grep -q 'hex digits' || { echo "packaged query helper: --help failed"; fail=1; }
 dpkg-deb -f "$cli_deb" Depends | grep -q 'libcap2-bin' ||
   { echo "the headless package does not depend on libcap2-bin"; fail=1; }
+# libudev is loaded at run time, where the shared-library scan does not see it.
+dpkg-deb -f "$cli_deb" Depends | grep -q 'libudev1' ||
+  { echo "the headless package does not depend on libudev1"; fail=1; }
 control=$scratch/control
 dpkg-deb -e "$cli_deb" "$control"
 if [ ! -x "$control/postinst" ]; then

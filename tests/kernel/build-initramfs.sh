@@ -72,9 +72,16 @@ done
 awk '$1 == "insmod" && !seen[$2]++ { print $2 }' "$modlist.raw" >"$modlist"
 rm -f "$modlist.raw"
 
-# Shared libraries of the programs as the dynamic loader resolves them (plus the loader).
+# Shared libraries of the programs as the dynamic loader resolves them (plus the loader), and
+# libudev, which the front end loads itself when it first watches for devices.
+udevlib=""
+if [ -n "$cli" ]; then
+  udevlib=$("$(command -v ldconfig || echo /sbin/ldconfig)" -p | awk '$1 == "libudev.so.1" && /x86-64/ { print $NF; exit }')
+  [ -n "$udevlib" ] || { echo "build-initramfs: libudev.so.1 not found (package libudev1)" >&2; exit 2; }
+fi
 {
   [ -z "$cli" ] || ldd "$cli"
+  [ -z "$udevlib" ] || { echo "$udevlib"; ldd "$udevlib"; }
   [ -z "$helper" ] || ldd "$helper"
   [ -z "$setcap" ] || ldd "$setcap"
   for tool in $sgtools; do

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/udev_event_source.h"
+#include "platform/linux/udev_library.h"
 #include "platform/trace.h"
 #include "tests/support/trace_lines.h"
 
@@ -68,6 +69,21 @@ TEST(TranslateBlockUevent, WhatCountsAsAVolumeComingOrGoing) {
       EXPECT_EQ(e.driveName, c.in.diskName);
     }
   }
+}
+
+TEST(UdevEventSource, LoadsLibudevWhenFirstAskedAndListensForBlockDevices) {
+  std::string error;
+  const platform::linux_os::UdevLibrary* lib = platform::linux_os::LoadUdevLibrary(&error);
+  ASSERT_NE(lib, nullptr) << error;
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(platform::linux_os::LoadUdevLibrary(), lib);  // loaded once
+  // The monitor is set up through the loaded functions and, with nothing plugged in meanwhile,
+  // has nothing to tell.
+  auto source = platform::linux_os::OpenUdevEventSource();
+  ASSERT_NE(source, nullptr);
+  EXPECT_GE(source->Fd(), 0);
+  EXPECT_TRUE(source->Description() == "udev" || source->Description() == "kernel");
+  EXPECT_TRUE(source->ReadEvents().empty());
 }
 
 }  // namespace

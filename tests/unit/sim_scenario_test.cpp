@@ -20,6 +20,20 @@ TEST(ParseSimScenario, StepsInTimeOrder) {
   EXPECT_EQ(s->steps[4].action, SimAction::kPlug);
 }
 
+TEST(ParseSimScenario, TimesRoundToTheNearestMillisecondHalvesUp) {
+  struct Case {
+    const char* time;
+    std::uint32_t ms;
+  } cases[] = {{"0.0004", 0}, {"0.0005", 1},       {"0.0006", 1},           {"1.9996", 2000},
+               {"0.25", 250}, {"86400", 86400000}, {"86399.9994", 86399999}};
+  for (const auto& c : cases) {
+    std::string error;
+    auto s = ParseSimScenario(std::string(c.time) + " remove", &error);
+    ASSERT_TRUE(s) << c.time << ": " << error;
+    EXPECT_EQ(s->steps[0].atMs, c.ms) << c.time;
+  }
+}
+
 TEST(ParseSimScenario, AStepMayNameItsReader) {
   std::string error;
   auto s = ParseSimScenario(
@@ -85,8 +99,10 @@ TEST(ApplySimStep, EachStepSendsTheEventTheSystemWould) {
   bool hasCard = false;
   sim.WithReader(drive, [&](SimReader& r) { hasCard = r.HasCard(); });
   EXPECT_TRUE(hasCard);
-  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kRemove, "", ""}).eventCode, kDeviceRemoveComplete);
-  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kUnplug, "", ""}).eventCode, kDeviceRemoveComplete);
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kRemove, "", ""}).eventCode,
+            kDeviceRemoveComplete);
+  EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kUnplug, "", ""}).eventCode,
+            kDeviceRemoveComplete);
   EXPECT_TRUE(sim.ListRemovableDrives().empty());
   EXPECT_EQ(ApplySimStep(sim, drive, {0, SimAction::kPlug, "", ""}).eventCode, kDeviceArrival);
   EXPECT_EQ(sim.ListRemovableDrives(), std::vector<std::string>{drive});
