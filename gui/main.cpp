@@ -48,15 +48,18 @@ int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& 
   gui::StartSettings settings;
   settings.programPath = platform::CurrentProgramPath(argv[0]);
   settings.options.assign(argv + 1, argv + argc);
-  // Caught from the start: a signal that comes while the windows are made (the single-instance
-  // lock is already taken then) closes the program the orderly way once the loop runs.
+  // Caught from the start: a signal that comes while the windows are made ends the program the
+  // orderly way once they are made, without running its loop. A message box up meanwhile (a
+  // start-up error, which may have nobody to close it) is closed so that start-up goes on.
   gui::TnyxMainForm* signalled = nullptr;
-  gui::QuitOnSignal quitOnSignal([&signalled] {
+  bool endBeforeLoop = false;
+  gui::QuitOnSignal quitOnSignal([&signalled, &endBeforeLoop] {
     if (signalled) {
       signalled->close();
-    } else {
-      QCoreApplication::quit();
+      return;
     }
+    endBeforeLoop = true;
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
   });
   auto mainForm = std::make_unique<gui::TnyxMainForm>(settings);
   signalled = mainForm.get();
@@ -89,7 +92,7 @@ int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& 
          [form](const platform::DeviceEvent& event) { form->OnDeviceChange(event); }}));
     if (options.engineering) mainForm->ShowEngineeringView();
   }
-  const int status = app.exec();
+  const int status = endBeforeLoop ? 0 : app.exec();
   // The main window goes last: the other two may still be attached to it.
   bvLinkForm.reset();
   infoForm.reset();

@@ -1,9 +1,13 @@
 // The desktop program's command line as a user gives it: a mistake in the simulator options ends
 // the program at once with one line and status 2, before any window or lock.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QStringList>
+
+#include "program_process.h"
 
 namespace brevan::testing {
 namespace {
@@ -27,6 +31,25 @@ TEST(DesktopCommandLine, ABadFaultIsAUsageErrorOfOneLine) {
     EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
     EXPECT_TRUE(err.contains("--sim-fault")) << err.toStdString();
   }
+}
+
+TEST(DesktopCommandLine, ASignalEndsTheProgramWhileAStartUpErrorIsShown) {
+  // A temporary folder that does not exist: start-up shows its error box, which nobody can
+  // close on an offscreen display. The signal still ends the program, the orderly way.
+  const QString missing = QStringLiteral("/nonexistent-brevan-%1").arg(::getpid());
+  QProcess process;
+  process.setProcessEnvironment(
+      ProgramEnvironment(missing, QStringLiteral("brevan-box-%1").arg(::getpid())));
+  process.start(BREVAN_INSIDE_PATH, {"--sim", "empty"});
+  ASSERT_TRUE(process.waitForStarted(30000));
+  // Still there after a while: it waits in the box.
+  ASSERT_FALSE(process.waitForFinished(2000)) << process.readAllStandardError().toStdString();
+  ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+  const bool ended = process.waitForFinished(20000);
+  if (!ended) process.kill();
+  ASSERT_TRUE(ended) << "SIGTERM did not end the program while its error box was up";
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
 }
 
 }  // namespace
