@@ -60,6 +60,7 @@ class PrintingMemo : public platform::Memo {
 class TerminalProgress : public console::ProgressListener {
  public:
   TerminalProgress() : shown_(platform::StandardErrorIsTerminal()) {}
+  bool Showing() const override { return shown_; }
   ~TerminalProgress() override {
     if (drawn_) std::cerr << "\r\x1b[K" << std::flush;
   }

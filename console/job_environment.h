@@ -19,6 +19,9 @@ class ProgressListener {
   // percent from 0 to 100; `lines` describe the step (for the whole-card fill, the lines the
   // memo would otherwise show).
   virtual void OnProgress(double percent, const std::vector<std::string>& lines) = 0;
+  // False while nothing is shown (a listener may show nothing at all, as on a pipe): the jobs
+  // then make no lines for it.
+  virtual bool Showing() const { return true; }
 };
 
 struct JobEnvironment {

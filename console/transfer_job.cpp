@@ -83,10 +83,13 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
         result = true;
         job.elapsed = static_cast<std::uint32_t>(Now() - start);
         done += chunk;
-        Progress(100.0 * static_cast<double>(pass * chunks + m + 1) /
-                     static_cast<double>(std::uint64_t{job.repeatCount} * chunks),
-                 {(write ? "Write pass " : "Read pass ") + std::to_string(pass + 1) + "/" +
-                  std::to_string(job.repeatCount)});
+        // The line is made only for a display that shows it: this runs for every 64 KiB.
+        if (env_.progress && env_.progress->Showing()) {
+          Progress(100.0 * static_cast<double>(pass * chunks + m + 1) /
+                       static_cast<double>(std::uint64_t{job.repeatCount} * chunks),
+                   {(write ? "Write pass " : "Read pass ") + std::to_string(pass + 1) + "/" +
+                    std::to_string(job.repeatCount)});
+        }
       }
       if (!write && result && job.saveToBin && job.keepReadData && done == length) {
         WriteDump(job, job.buffer, job.length, DumpName(job.address, job.length));
