@@ -2,7 +2,6 @@
 // names, read back and compared; each mismatch is kept as a file.
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <span>
 
 #include "console/card_addressing.h"
@@ -75,8 +74,8 @@ void JobRunner::RunCopyList(ConsoleJob& job, device::DriveHandle handle) {
   }
   if (!MayOverwrite(job, handle)) return;
 
-  const auto area = std::make_unique<platform::TransferArea>();
-  std::span<std::uint8_t> source(area->bytes);
+  const auto area = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
+  const std::span<std::uint8_t> source(area.Data(), area.Size());
   FillSourcePattern(source.data());
   const std::uint32_t unit = device_.AddressingUnit();
   const double steps = 2.0 * static_cast<double>(entries.size());

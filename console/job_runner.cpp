@@ -36,10 +36,7 @@ void FillSourcePattern(std::uint8_t* chunk) {
 }
 
 JobRunner::JobRunner(device::MpProcessCtrlSys& device, JobEnvironment environment)
-    : device_(device),
-      env_(std::move(environment)),
-      area_(std::make_unique<platform::TransferArea>()),
-      transfer_(area_->bytes) {}
+    : device_(device), env_(std::move(environment)) {}
 
 void JobRunner::Line(const std::string& text) {
   if (env_.memo) env_.memo->AppendLine(text);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,7 +10,8 @@
 #include "console/console_job.h"
 #include "console/job_environment.h"
 #include "device/mp_process_ctrl_sys.h"
-#include "platform/transfer_area.h"
+#include "platform/scsi_request.h"
+#include "platform/zeroed_block.h"
 
 namespace brevan::console {
 
@@ -57,8 +57,8 @@ class JobRunner {
   JobEnvironment env_;
   // The worker's 64 KiB transfer area, page-aligned so that the device moves the data in and
   // out of it directly.
-  std::unique_ptr<platform::TransferArea> area_;
-  std::span<std::uint8_t> transfer_;
+  platform::ZeroedBlock area_ = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
+  std::span<std::uint8_t> transfer_{area_.Data(), area_.Size()};
 };
 
 // The copy-list and fill source: 128 sectors of 512 bytes, sector k filled with the byte k.

@@ -2,7 +2,6 @@
 // "Stop" ends it between chunks.
 #include <cinttypes>
 #include <cstdio>
-#include <memory>
 
 #include "console/card_addressing.h"
 #include "console/job_runner.h"
@@ -19,8 +18,8 @@ constexpr std::uint32_t kFillTimeout = 16;
 void JobRunner::RunFill(ConsoleJob& job, device::DriveHandle handle) {
   if (job.capacity == 0) return;
   if (!MayOverwrite(job, handle)) return;
-  const auto area = std::make_unique<platform::TransferArea>();
-  FillSourcePattern(area->bytes.data());
+  const auto area = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
+  FillSourcePattern(area.Data());
   // Chunks of 128 sectors up to the last block number; the last chunk holds the rest.
   const std::uint32_t c = job.capacity;
   const std::uint64_t chunks = c / kChunkSectors + (c % kChunkSectors ? 1 : 0);
@@ -41,7 +40,7 @@ void JobRunner::RunFill(ConsoleJob& job, device::DriveHandle handle) {
       Line(done);
       Line(where);
     }
-    if (!device_.ReadWriteSectors(handle, platform::kOpWrite10, address, area->bytes.data(), length,
+    if (!device_.ReadWriteSectors(handle, platform::kOpWrite10, address, area.Data(), length,
                                   kFillTimeout)) {
       job.writeResult = false;
       job.failed = true;
