@@ -1,7 +1,6 @@
 // READ CAPACITY, INQUIRY, REQUEST SENSE and sector reads and writes by card address.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/backend.h"
@@ -105,13 +104,13 @@ bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
   length = std::min<std::uint32_t>(length, platform::kMaxTransferBytes);
   const bool read = opcode == platform::kOpRead10;
   const bool write = opcode == platform::kOpWrite10;
-  // Without data of the caller's (a write of nothing given sends zeros) the request's own area
-  // carries it.
-  std::unique_ptr<SptBufferedRequest> own;
+  // Without data of the caller's (a write of nothing given sends zeros) an area of zeros of the
+  // request's size carries it.
+  platform::ZeroedBlock own;
   std::uint8_t* data = buffer;
   if (!data) {
-    own = std::make_unique<SptBufferedRequest>();
-    data = own->data.Data();
+    own = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
+    data = own.Data();
   }
   // The data moves straight in and out of the caller's buffer: large jobs send this command for
   // every 64 KiB, and a copy through a cleared area of the request each time costs as much as
