@@ -10,6 +10,11 @@ namespace {
 using detection::DetectionOutcome;
 using nlohmann::json;
 
+bool CardUnreadable(const detection::DetectionReport& report) {
+  return report.outcome == DetectionOutcome::kTagFailed &&
+         report.tagResult != device::kTagNotIdentified;
+}
+
 // Why the verdict is what it is, in a few words for people and scripts.
 std::string Reason(const detection::DetectionReport& report) {
   switch (report.outcome) {
@@ -29,14 +34,8 @@ std::string Reason(const detection::DetectionReport& report) {
     case DetectionOutcome::kTagFailed:
       break;
   }
-  return report.tagResult == device::kTagNotIdentified
-             ? "the card answered but presented no controller code"
-             : "the card's reads failed";
-}
-
-bool CardUnreadable(const detection::DetectionReport& report) {
-  return report.outcome == DetectionOutcome::kTagFailed &&
-         report.tagResult != device::kTagNotIdentified;
+  return CardUnreadable(report) ? "the card's reads failed"
+                                : "the card answered but presented no controller code";
 }
 
 }  // namespace
