@@ -11,7 +11,7 @@ std::string InstanceLock::RefusedName(const std::string& name) {
 
 InstanceLock::Outcome InstanceLock::Take(const std::string& name,
                                          std::function<void()> broughtForward) {
-  if (holding_) return Outcome::kHolding;
+  if (mutex_.Holds()) return Outcome::kHolding;
   error_ = RefusedName(name);
   if (!error_.empty()) return Outcome::kUnavailable;
   if (!mutex_.TryTake(name)) return Outcome::kHeldByInstance;
@@ -22,7 +22,6 @@ InstanceLock::Outcome InstanceLock::Take(const std::string& name,
   }
   // Without the window a second start still hands over; it only cannot bring this one forward.
   window_ = ApplicationWindow::Open(name, std::move(broughtForward));
-  holding_ = true;
   error_.clear();
   return Outcome::kHolding;
 }

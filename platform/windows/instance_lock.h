@@ -28,14 +28,13 @@ class InstanceLock {
   // `broughtForward` run on this thread, from its message loop. Once held, later calls give
   // kHolding again.
   Outcome Take(const std::string& name, std::function<void()> broughtForward);
-  bool Holding() const { return holding_; }
+  bool Holding() const { return mutex_.Holds(); }
   // Why the last Take gave kUnavailable.
   const std::string& Error() const { return error_; }
 
  private:
   SingleInstanceMutex mutex_;  // also keeps a running instance's mutex open while this one ends
   std::unique_ptr<ApplicationWindow> window_;
-  bool holding_ = false;
   std::string error_;
 };
 
