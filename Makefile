@@ -8,13 +8,18 @@ JOBS      ?= $(shell nproc)
 
 # Build and unit-test needs.
 CORE_PKGS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-             libcli11-dev nlohmann-json3-dev libudev-dev
+             libcli11-dev nlohmann-json3-dev libudev-dev ccache
 # Extra needs of the real-kernel tests, the desktop program and the other areas; each area's
 # mk/*.mk appends here.
 EXTRA_PKGS :=
 -include mk/*.mk
 
 CLI := $(BUILD_DIR)/bin/brevan-inside-cli
+
+# The compiler cache keys on paths relative to the checkout, so another clone or worktree of the
+# project reuses what this one compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all deps configure build check-layout test sanitize tsan run clean
 
