@@ -6,6 +6,7 @@
 #include "cli/cli_context.h"
 #include "cli/device_commands.h"
 #include "platform/error_dialogs.h"
+#include "platform/standard_streams.h"
 #include "platform/trace.h"
 
 using brevan::cli::CliContext;
@@ -56,6 +57,7 @@ void AddCommands(CLI::App& app, CliContext& ctx, const std::string& named) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!brevan::platform::OpenClosedStandardStreams()) return brevan::cli::kExitDeviceFailed;
   brevan::platform::ReturnCriticalErrorsToTheProgram();
   CliContext ctx;
   CLI::App app{"Brevan Inside, headless: find cards and identify their controllers"};

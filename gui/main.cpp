@@ -14,6 +14,7 @@
 #include "gui/quit_on_signal.h"
 #include "platform/error_dialogs.h"
 #include "platform/process.h"
+#include "platform/standard_streams.h"
 #include "platform/trace.h"
 #include "shell/device_setup.h"
 
@@ -103,6 +104,7 @@ int RunWindows(QApplication& app, int argc, char** argv, const gui::GuiOptions& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!platform::OpenClosedStandardStreams()) return 1;
   platform::ReturnCriticalErrorsToTheProgram();
   int exitCode = 0;
   const auto options = gui::ParseGuiOptions(argc, argv, exitCode);

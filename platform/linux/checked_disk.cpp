@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/linux/sg_outcome.h"
+#include "platform/linux/standard_streams.h"
 
 namespace brevan::platform::linux_os {
 
@@ -62,7 +63,9 @@ DiskOpen CheckedDisk::Open(const std::string& name, const std::string& sysRoot,
   DeviceNumber number;
   if (!CheckRemovableDisk(name, sysRoot, number, why)) return DiskOpen::kRefused;
   const std::string path = devRoot + "/" + name;
-  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+  // Never behind a standard stream's number, where the reply printed would be written to it.
+  const int fd = KeepOffStandardStreams(
+      ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
   if (fd < 0) {
     const int err = errno;
     if (err == ELOOP || err == EISDIR) {

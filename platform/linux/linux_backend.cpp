@@ -10,6 +10,7 @@
 #include "platform/linux/block_devices.h"
 #include "platform/linux/sg_io.h"
 #include "platform/linux/sg_outcome.h"
+#include "platform/linux/standard_streams.h"
 #include "platform/trace.h"
 
 namespace brevan::platform::linux_os {
@@ -68,7 +69,8 @@ std::string LinuxBackend::PhysicalDrivePath(unsigned number) const {
 
 DriveHandle LinuxBackend::Open(const std::string& path) {
   // O_NONBLOCK: a reader without a card must still open, so it can be asked about itself.
-  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  // Never behind a standard stream's number, where whatever is printed would be written to it.
+  const int fd = KeepOffStandardStreams(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   if (fd < 0) {
     lastError = ErrnoError(errno, true);
     return kInvalidHandle;

@@ -169,6 +169,18 @@ TEST_F(CheckedDiskTest, ABlockDeviceOfAnotherNumberIsRefusedAndTheRightOneOpens)
   std::string why;
   EXPECT_EQ(Open("sdb", why), DiskOpen::kOpen) << why;
   EXPECT_GE(disk.Fd(), 0);
+
+  // Standard output closed: the disk is not opened behind its number, where the reply would go.
+  EXPECT_EXIT(
+      {
+        ::close(1);
+        CheckedDisk again;
+        std::string error;
+        if (again.Open("sdb", root.string(), dev.string(), error) != DiskOpen::kOpen) std::_Exit(1);
+        struct stat out {};
+        std::_Exit(again.Fd() > 2 && ::fstat(1, &out) == 0 && S_ISCHR(out.st_mode) ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

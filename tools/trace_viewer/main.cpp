@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/linux/trace_socket.h"
+#include "platform/standard_streams.h"
 #include "tools/trace_viewer/print_line.h"
 
 namespace {
@@ -23,6 +24,7 @@ void OnSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!brevan::platform::OpenClosedStandardStreams()) return 1;
   if (const int end = brevan::tools::CheckViewerArguments(argc, argv, "SIGINT or SIGTERM");
       end >= 0) {
     return end;

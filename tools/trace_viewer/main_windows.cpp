@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/standard_streams.h"
 #include "platform/windows/trace_window.h"
 #include "tools/trace_viewer/print_line.h"
 
@@ -39,6 +40,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!brevan::platform::OpenClosedStandardStreams()) return 1;
   if (const int end = brevan::tools::CheckViewerArguments(argc, argv, "Ctrl+C"); end >= 0) {
     return end;
   }

@@ -13,6 +13,7 @@
 #include "platform/linux/checked_disk.h"
 #include "platform/linux/raw_io_capability.h"
 #include "platform/linux/sg_io.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -110,7 +111,10 @@ int Query(const std::string& drive) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // First of all: nothing below runs with more than it needs.
+  // Before anything is opened: a closed stream would otherwise be the disk's number, and the
+  // reply would be printed into the disk.
+  if (!brevan::platform::OpenClosedStandardStreams()) return kExitFailed;
+  // Then: nothing below runs with more than it needs.
   std::string why;
   if (!linux_os::KeepOnlyRawIoPermitted(why)) return Fail(kExitFailed, "", why);
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
