@@ -34,9 +34,13 @@ struct ProgramRun {
 };
 
 // Runs the program file at `path` with `arguments` (argv[1] on) and collects what it writes, for
-// a program whose answer is taken on trust. The file is opened once and checked on that
-// descriptor: a regular file, owned by root or by this user, writable by nobody else. That same
-// descriptor is what runs, so the file checked is the file started. Never through a shell and
+// a program whose answer is taken on trust. The file is opened once, without following a link,
+// through folders opened one from the other without following a link either, and each is checked
+// on its descriptor: every folder from the root down owned by root or by this user and closed to
+// writing by others (one above the file's own may be sticky instead, as /tmp is); the file a
+// regular one, owned by root or by this user, writable by nobody else. On Windows the file is
+// checked as Windows allows. That same descriptor is what runs, so the file checked is the file
+// started. `path` must be absolute (a relative one is refused). Never through a shell and
 // never looked up in PATH; standard input is /dev/null and the environment is empty. Waits up to
 // `timeLimitMs` for it to end, then kills it. Keeps at most `maxOutput` bytes of each stream,
 // reading and dropping the rest so that a chatty program is not stalled.

@@ -1,4 +1,5 @@
-// Opening a file of ours below a shared temporary folder, checked one descriptor at a time.
+// Opening a program file through folders that nobody else may change, checked one descriptor at
+// a time: a file of ours below a shared temporary folder, or a program of root's or ours.
 #pragma once
 
 #include <string>
@@ -16,5 +17,16 @@ namespace brevan::platform::linux_os {
 // descriptor that is then used, so a rename or a planted file between the checks is caught.
 int OpenInOwnFolders(const std::string& base, const std::vector<std::string>& chain,
                      const std::string& name, std::string& why, bool& missing);
+
+// Opens the program file at the absolute `path` to run it, trusting only what root or this user
+// could have put there. Every folder from the root down is opened from the one above without
+// following a link and must belong to root or to this user and be closed to writing by group and
+// others; a folder above the file's own may instead have the sticky bit (as /tmp has), which
+// keeps others from renaming what is ours in it. The file, opened without following a link, must
+// be a regular file of root or this user that nobody else may write. Each check is made on the
+// descriptor then used. Returns the file's descriptor (close-on-exec), or -1 with `why` saying
+// what stood in the way and `missing` telling whether that was only a file or folder that is not
+// there.
+int OpenTrustedProgram(const std::string& path, std::string& why, bool& missing);
 
 }  // namespace brevan::platform::linux_os

@@ -72,27 +72,6 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-bool IsProgramWeRun(int fd, std::string& why) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-    return false;
-  }
-  if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
-    why = "owned by user " + std::to_string(st.st_uid) + ", neither root nor this user";
-    return false;
-  }
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    why = "writable by others than its owner";
-    return false;
-  }
-  return true;
-}
-
 // Reads what the pipe holds now, keeping up to `max` bytes in `kept`. False once the pipe is
 // at its end (or broken).
 bool ReadSome(int fd, std::string& kept, std::size_t max, bool& cut) {
@@ -293,15 +272,10 @@ ProgramRun RunDescriptor(OwnedFd& program, const std::string& path,
 ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,
                              int timeLimitMs, std::size_t maxOutput) {
   ProgramRun run;
-  // Non-blocking, so that a FIFO at that path is never waited on.
-  OwnedFd program(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  bool missing = false;
+  OwnedFd program(linux_os::OpenTrustedProgram(path, run.why, missing));
   if (program.Get() < 0) {
-    run.end = errno == ENOENT || errno == ENOTDIR ? ProgramEnd::kNoFile : ProgramEnd::kRefused;
-    run.why = std::strerror(errno);
-    return run;
-  }
-  if (!IsProgramWeRun(program.Get(), run.why)) {
-    run.end = ProgramEnd::kRefused;
+    run.end = missing ? ProgramEnd::kNoFile : ProgramEnd::kRefused;
     return run;
   }
   return RunDescriptor(program, path, arguments, timeLimitMs, maxOutput, AtLimit::kKill);

@@ -152,18 +152,24 @@ TEST_F(QueryFallback, TheFirstUsableHelperInTheFoldersRuns) {
       Helper("not-executable", "maker", fs::perms::owner_read | fs::perms::owner_write);
   const fs::path other = Helper("other", "other");
   const fs::path later = Helper("later", "maker");
+  // A link named like the helper, to a helper that would pass every check itself.
+  const fs::path linked = dir / "linked";
+  fs::create_directories(linked);
+  fs::create_symlink(later / device::kQueryHelperName, linked / device::kQueryHelperName);
 
   TraceLines trace;
   std::uint8_t reply[device::kVendorQueryLength] = {};
-  const device::QueryHelper helper(
-      {missing.string(), empty.string(), writable.string(), other.string(), later.string()},
-      kTestTimeLimitMs);
+  const device::QueryHelper helper({missing.string(), empty.string(), writable.string(),
+                                    linked.string(), other.string(), later.string()},
+                                   kTestTimeLimitMs);
   ASSERT_TRUE(helper.Query("sdb", reply));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&reply[16]), 5), "23103");
   EXPECT_EQ(Calls(other), std::vector<std::string>{"sdb env=0"});
   EXPECT_TRUE(Calls(writable).empty());
   EXPECT_TRUE(Calls(later).empty());
   EXPECT_TRUE(Traced(trace, writable.string() + "/brevan-inside-query not used: writable by"));
+  EXPECT_TRUE(
+      Traced(trace, linked.string() + "/brevan-inside-query not used: the file: a symbolic"));
 
   // A helper that is found but cannot start is not passed over for a later one.
   const device::QueryHelper stuck({notExecutable.string(), later.string()}, kTestTimeLimitMs);

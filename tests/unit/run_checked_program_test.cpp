@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/process.h"
 #include "tests/support/scratch_folder.h"
@@ -85,9 +86,10 @@ TEST_F(RunCheckedProgramTest, OnlyARegularFileOfRootOrThisUserThatNobodyElseMayW
   } cases[] = {
       {"missing", (dir / "missing").string(), ProgramEnd::kNoFile, ""},
       {"in a missing folder", (dir / "no" / "true").string(), ProgramEnd::kNoFile, ""},
-      {"a folder", dir.string(), ProgramEnd::kRefused, "not a regular file"},
+      {"a folder", (dir / "folder").string(), ProgramEnd::kRefused, "not a regular file"},
       {"a device", "/dev/null", ProgramEnd::kRefused, "not a regular file"},
   };
+  fs::create_directory(dir / "folder");
   for (const auto& c : cases) {
     const ProgramRun run = RunCheckedProgram(c.path, {}, kPlentyMs, 100);
     EXPECT_EQ(run.end, c.end) << c.what;
@@ -117,16 +119,80 @@ TEST_F(RunCheckedProgramTest, AFileOfAnotherUserIsRefused) {
   EXPECT_NE(run.why.find("owned by user 65534"), std::string::npos) << run.why;
 }
 
-TEST_F(RunCheckedProgramTest, ALinkIsFollowedAndItsTargetChecked) {
+TEST_F(RunCheckedProgramTest, NoLinkIsFollowedNeitherToTheFileNorOnTheWay) {
+  // A link named like the helper, to a program that would pass every check itself.
   fs::create_symlink("/usr/bin/false", dir / "link");
-  const ProgramRun run = RunCheckedProgram((dir / "link").string(), {}, kPlentyMs, 100);
-  EXPECT_EQ(run.end, ProgramEnd::kExited);
-  EXPECT_EQ(run.exitStatus, 1);
+  ProgramRun run = RunCheckedProgram((dir / "link").string(), {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kRefused);
+  EXPECT_NE(run.why.find("symbolic link"), std::string::npos) << run.why;
 
-  const std::string writable = Copy("/usr/bin/true", fs::perms::all);
-  fs::create_symlink(writable, dir / "link-to-writable");
-  EXPECT_EQ(RunCheckedProgram((dir / "link-to-writable").string(), {}, kPlentyMs, 100).end,
-            ProgramEnd::kRefused);
+  fs::create_directory_symlink("/usr/bin", dir / "folder-link");
+  run = RunCheckedProgram((dir / "folder-link" / "false").string(), {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kRefused);
+  EXPECT_NE(run.why.find((dir / "folder-link").string() + ": a symbolic link"), std::string::npos)
+      << run.why;
+
+  run = RunCheckedProgram("usr/bin/false", {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kRefused);
+  EXPECT_NE(run.why.find("not an absolute path"), std::string::npos) << run.why;
+}
+
+// Whoever may write a folder on the way may put another program in place of the one checked.
+TEST_F(RunCheckedProgramTest, EveryFolderOnTheWayIsRootsOrOursAndClosedToOthers) {
+  const fs::perms open = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+  struct Case {
+    const char* what;
+    std::vector<fs::perms> folders;  // from the scratch folder down; the last holds the program
+    const char* why;                 // null: it runs
+  } cases[] = {
+      {"private folders", {fs::perms::owner_all, fs::perms::owner_all}, nullptr},
+      {"a folder others may pass through and read",
+       {fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec},
+       nullptr},
+      {"a sticky folder above, as /tmp",
+       {open | fs::perms::sticky_bit, fs::perms::owner_all},
+       nullptr},
+      {"the file's own folder writable by all", {open}, "writable by others"},
+      {"the file's own folder sticky", {open | fs::perms::sticky_bit}, "writable by others"},
+      {"the file's own folder writable by the group",
+       {fs::perms::owner_all | fs::perms::group_write | fs::perms::group_exec},
+       "writable by others"},
+      {"a folder above writable by all", {open, fs::perms::owner_all}, "writable by others"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    fs::path folder = dir / ("case" + std::to_string(n++));
+    fs::create_directory(folder);
+    std::vector<fs::path> made{folder};
+    for (std::size_t i = 1; i < c.folders.size(); ++i) {
+      folder /= "f" + std::to_string(i);
+      fs::create_directory(folder);
+      made.push_back(folder);
+    }
+    fs::copy_file("/usr/bin/true", folder / "true");
+    fs::permissions(folder / "true", fs::perms::owner_all);
+    for (std::size_t i = 0; i < made.size(); ++i) fs::permissions(made[i], c.folders[i]);
+
+    const ProgramRun run = RunCheckedProgram((folder / "true").string(), {}, kPlentyMs, 100);
+    if (!c.why) {
+      EXPECT_EQ(run.end, ProgramEnd::kExited) << c.what << ": " << run.why;
+      continue;
+    }
+    EXPECT_EQ(run.end, ProgramEnd::kRefused) << c.what;
+    EXPECT_NE(run.why.find(c.why), std::string::npos) << c.what << ": " << run.why;
+  }
+}
+
+TEST_F(RunCheckedProgramTest, AFolderOfAnotherUserOnTheWayIsRefused) {
+  fs::create_directory(dir / "theirs");
+  Copy("/usr/bin/true", fs::perms::owner_all);
+  fs::rename(dir / "true", dir / "theirs" / "true");
+  if (::chown((dir / "theirs").c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give a folder away here";
+  }
+  const ProgramRun run = RunCheckedProgram((dir / "theirs" / "true").string(), {}, kPlentyMs, 100);
+  EXPECT_EQ(run.end, ProgramEnd::kRefused);
+  EXPECT_NE(run.why.find("belongs to user 65534"), std::string::npos) << run.why;
 }
 
 // The shared folder around our own ones: ours or sticky, or someone else could rename our folders
