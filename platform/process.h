@@ -14,6 +14,16 @@ namespace brevan::platform {
 bool LaunchDetached(const std::string& program, const std::vector<std::string>& arguments,
                     const std::string& workingFolder);
 
+// Starts the program file `name` that we put in our own folders `ownFolders` (each inside the
+// one before) below `sharedFolder`, as LaunchDetached starts a program, but through a descriptor
+// checked as RunOwnHelper checks its helper: the shared folder ours or sticky; each own folder
+// and the file ours, not a link, closed to writing by group and others; the file a regular one.
+// The file started is the file checked, whatever its path names by then. False, with `why`, when
+// a check fails or the program could not be started.
+bool LaunchOwnProgram(const std::string& sharedFolder, const std::vector<std::string>& ownFolders,
+                      const std::string& name, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder, std::string& why);
+
 // How a run of RunCheckedProgram ended.
 enum class ProgramEnd {
   kNoFile,      // there is no file at that path

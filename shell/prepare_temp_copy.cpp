@@ -88,8 +88,12 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
     return result;
   }
   ExtractEmbeddedFiles(result.sysFolder, target);
-  if (!platform::LaunchDetached(target, request.options, result.workingFolder)) {
-    SendTrace("cannot start " + target);
+  // Started through the descriptor its checks were made on, so nothing put in its place after
+  // the copy is what runs.
+  std::string why;
+  if (!platform::LaunchOwnProgram(temp, {std::string(kWorkingFolderMarker)}, name, request.options,
+                                  result.workingFolder, why)) {
+    SendTrace("cannot start " + target + ": " + why);
     result.outcome = TempCopyOutcome::kStartFailed;
     return result;
   }

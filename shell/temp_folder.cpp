@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/linux/own_folder_chain.h"
 #include "platform/path_text.h"
 
 namespace brevan::shell {
@@ -19,6 +20,10 @@ std::string UserTempFolder(const char* tmpdir, const char* xdgRuntimeDir) {
   }
   struct stat st {};
   if (folder.front() != '/' || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  // Where others may rename our working folder away and put theirs in its place, nothing of ours
+  // is kept.
+  std::string why;
+  if (!platform::linux_os::KeepsOurEntries(st, folder, why)) return {};
   if (folder.back() != '/') folder += '/';
   return folder;
 }

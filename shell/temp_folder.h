@@ -7,7 +7,9 @@ namespace brevan::shell {
 
 // POSIX systems: TMPDIR when set and not empty, else XDG_RUNTIME_DIR likewise, else /tmp; with a
 // trailing "/". Empty when the chosen value is not an absolute path to an existing folder (links to
-// a folder are accepted here: the user's own settings may point anywhere).
+// a folder are accepted here: the user's own settings may point anywhere), or when that folder
+// does not keep our entries ours: it belongs to another user than root or this one, or others may
+// write it and it is not sticky.
 std::string UserTempFolder(const char* tmpdir, const char* xdgRuntimeDir);
 // The same from this process's environment. On Windows: the folder GetTempPath names, with a
 // trailing "\\", empty when that is not an existing folder.

@@ -57,15 +57,11 @@ bool TrustedFolder(const struct stat& st, bool holdsTheFile, const std::string& 
     why = what + (S_ISLNK(st.st_mode) ? ": a symbolic link" : " is not a folder");
     return false;
   }
-  if (!OwnedByRootOrUs(st)) {
-    why = what + " belongs to user " + std::to_string(st.st_uid) + ", neither root nor this user";
-    return false;
-  }
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) && (holdsTheFile || !(st.st_mode & S_ISVTX))) {
+  if (holdsTheFile && (st.st_mode & (S_IWGRP | S_IWOTH))) {
     why = what + " is writable by others";
     return false;
   }
-  return true;
+  return KeepsOurEntries(st, what, why);
 }
 
 bool OpenFailed(const std::string& what, std::string& why, bool& missing) {
@@ -75,6 +71,18 @@ bool OpenFailed(const std::string& what, std::string& why, bool& missing) {
 }
 
 }  // namespace
+
+bool KeepsOurEntries(const struct stat& st, const std::string& what, std::string& why) {
+  if (!OwnedByRootOrUs(st)) {
+    why = what + " belongs to user " + std::to_string(st.st_uid) + ", neither root nor this user";
+    return false;
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) {
+    why = what + " is writable by others and not sticky";
+    return false;
+  }
+  return true;
+}
 
 int OpenInOwnFolders(const std::string& base, const std::vector<std::string>& chain,
                      const std::string& name, std::string& why, bool& missing) {

@@ -2,10 +2,18 @@
 // a time: a file of ours below a shared temporary folder, or a program of root's or ours.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 namespace brevan::platform::linux_os {
+
+// Whether a folder, as stat describes it, keeps what this user puts in it: owned by root or by
+// this user, and closed to writing by group and others or sticky (as /tmp is), so that nobody else
+// can rename or remove an entry of ours and put theirs in its place. `why` names `what` and says
+// what it is not.
+bool KeepsOurEntries(const struct stat& st, const std::string& what, std::string& why);
 
 // Opens `name` inside the folders `chain` below `base` (base/chain[0]/chain[1]/.../name) and
 // returns its descriptor (close-on-exec), or -1 with `why` saying what stood in the way and

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/linux/own_folder_chain.h"
+#include "platform/path_text.h"
 #include "platform/process.h"
 
 extern char** environ;
@@ -108,8 +109,12 @@ void ReapKilled(pid_t pid) {
 
 }  // namespace
 
-bool LaunchDetached(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::string& workingFolder) {
+namespace {
+
+// Starts `program` (argv[0] `program`), or when `programFd` is 0 or above the file that
+// descriptor holds, as a detached program in `workingFolder`.
+bool Detach(const std::string& program, int programFd, const std::vector<std::string>& arguments,
+            const std::string& workingFolder) {
   // Everything the child needs is built before forking.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -138,7 +143,12 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
     ::sigemptyset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
     if (::chdir(workingFolder.c_str()) != 0) Fail(report[1]);
-    ::execv(program.c_str(), argv.data());
+    if (programFd >= 0) {
+      // The descriptor closes on exec, which a compiled program does not mind.
+      ::fexecve(programFd, argv.data(), environ);
+    } else {
+      ::execv(program.c_str(), argv.data());
+    }
     Fail(report[1]);
   }
 
@@ -152,7 +162,29 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
     n = ::read(report[0], &childError, sizeof childError);
   } while (n < 0 && errno == EINTR);
   ::close(report[0]);
+  if (n > 0) errno = childError;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 && n == 0;
+}
+
+}  // namespace
+
+bool LaunchDetached(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::string& workingFolder) {
+  return Detach(program, -1, arguments, workingFolder);
+}
+
+bool LaunchOwnProgram(const std::string& sharedFolder, const std::vector<std::string>& ownFolders,
+                      const std::string& name, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder, std::string& why) {
+  bool missing = false;
+  OwnedFd program(linux_os::OpenInOwnFolders(sharedFolder, ownFolders, name, why, missing));
+  if (program.Get() < 0) return false;
+  std::string path = sharedFolder;
+  for (const std::string& folder : ownFolders) path = JoinPath(path, folder);
+  path = JoinPath(path, name);
+  if (Detach(path, program.Get(), arguments, workingFolder)) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/linux/own_folder_chain.h"
+
 namespace brevan::platform::linux_os {
 
 bool IsPrivateFolder(const std::string& path) {
@@ -20,6 +22,13 @@ std::string UserRuntimeFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
   while (base.size() > 1 && base.back() == '/') base.pop_back();
+  // Our folder is checked by its path at each use: where others may rename it away and put theirs
+  // in its place, it is not made.
+  struct stat st {};
+  std::string why;
+  if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !KeepsOurEntries(st, base, why)) {
+    return {};
+  }
   const std::string own = base + "/brevan-inside-" + std::to_string(::geteuid());
   if (IsPrivateFolder(own)) return own;
   // An existing entry is never changed: if somebody else made it, it fails the check again.

@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/path_text.h"
 #include "platform/process.h"
 #include "platform/windows/owned_handle.h"
 #include "platform/windows/wide_text.h"
@@ -104,6 +105,23 @@ bool LaunchDetached(const std::string& program, const std::vector<std::string>& 
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return true;
+}
+
+bool LaunchOwnProgram(const std::string& sharedFolder, const std::vector<std::string>& ownFolders,
+                      const std::string& name, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder, std::string& why) {
+  // The user's own temporary folder, which on Windows only its owner (and administrators) may
+  // write: the file is checked as a plain file and started by its path.
+  std::string path = sharedFolder;
+  for (const std::string& folder : ownFolders) path = JoinPath(path, folder);
+  path = JoinPath(path, name);
+  if (CheckProgramFile(path, why) != ProgramEnd::kExited) {
+    if (why.empty()) why = "no such file";
+    return false;
+  }
+  if (LaunchDetached(path, arguments, workingFolder)) return true;
+  why = "cannot start " + path;
+  return false;
 }
 
 ProgramRun RunCheckedProgram(const std::string& path, const std::vector<std::string>& arguments,

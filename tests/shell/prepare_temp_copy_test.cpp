@@ -39,6 +39,29 @@ TEST(UserTempFolderTest, TmpdirThenXdgRuntimeDirThenTmp) {
   }
 }
 
+// Another user who may rename entries in the temporary folder could swap our working folder for
+// theirs between our check and our use: such a folder is not used at all.
+TEST(UserTempFolderTest, AFolderOthersMayChangeIsRefusedUnlessSticky) {
+  testing::ScratchFolder scratch;
+  const std::string folder = scratch.path() + "/shared";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  struct Case {
+    mode_t mode;
+    bool used;
+  } cases[] = {
+      {0700, true},  {0755, true},  {01777, true}, {01770, true},
+      {0777, false}, {0770, false}, {0757, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    EXPECT_EQ(UserTempFolder(folder.c_str(), nullptr), c.used ? folder + "/" : "")
+        << std::oct << c.mode;
+  }
+  if (::chmod(folder.c_str(), 0755) == 0 && ::chown(folder.c_str(), 65534, 65534) == 0) {
+    EXPECT_EQ(UserTempFolder(folder.c_str(), nullptr), "") << "another user's folder";
+  }
+}
+
 TEST(ClaimOwnFolderTest, CreatesPrivateFolderAndRefusesLinksAndForeignFolders) {
   testing::ScratchFolder scratch;
   const std::string mine = scratch / "mine";
@@ -93,6 +116,15 @@ TEST_F(PrepareTempCopyTest, NoTemporaryFolderShowsTheMessageAndEnds) {
   EXPECT_EQ(messages, std::vector<std::string>{"ERROR: Get Temp Path Error!!"});
   EXPECT_EQ(endRequests, 1);
   EXPECT_TRUE(trace.lines.empty());
+}
+
+TEST_F(PrepareTempCopyTest, ATemporaryFolderOthersMayWriteIsRefusedAndNothingIsPutThere) {
+  ASSERT_EQ(::chmod(temp.c_str(), 0777), 0);
+  const auto result = Run(TaggedProgram(scratch / "app", "prog"));
+  EXPECT_EQ(result.outcome, TempCopyOutcome::kTempFolderError);
+  EXPECT_EQ(messages, std::vector<std::string>{"ERROR: Get Temp Path Error!!"});
+  EXPECT_FALSE(PathExists(working));
+  EXPECT_EQ(endRequests, 1);
 }
 
 TEST_F(PrepareTempCopyTest, MarkerInProgramFolderRunsInPlaceAndTouchesNothing) {

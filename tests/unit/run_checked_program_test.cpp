@@ -1,10 +1,12 @@
 // Running a helper program and taking its output: only a file we trust, exactly the arguments
 // given, an empty environment, and never past the time limit.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/process.h"
@@ -223,6 +225,79 @@ TEST_F(RunCheckedProgramTest, AnOwnHelperRunsOnlyWhereTheSharedFolderIsOursOrSti
   fs::permissions(dir, fs::perms::all | fs::perms::sticky_bit);
   EXPECT_EQ(RunOwnHelper(helper, 2, kPlentyMs).end, ProgramEnd::kExited);
   ASSERT_EQ(::chown(dir.c_str(), ::geteuid(), ::getegid()), 0);
+}
+
+// Set while a test wants the file at a path swapped in every process forked from now on: the
+// swap then comes after every check the parent made, just before the program is executed.
+const char* swapFrom = nullptr;
+const char* swapTo = nullptr;
+void SwapInChild() {
+  if (swapFrom) (void)::rename(swapFrom, swapTo);
+}
+
+bool AppearsWithin(const fs::path& path, int ms) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (fs::exists(path)) return true;
+    ::usleep(10000);
+  }
+  return fs::exists(path);
+}
+
+TEST_F(RunCheckedProgramTest, AnOwnProgramIsStartedAsTheFileCheckedInOurOwnFolder) {
+  const fs::path own = dir / "ZIDI";
+  fs::create_directory(own);
+  fs::permissions(own, fs::perms::owner_all);
+  Copy("/usr/bin/touch", fs::perms::owner_all);
+  fs::rename(dir / "touch", own / "prog");
+  std::string why;
+
+  // Checked, then replaced at its path by another program before it is executed: the file
+  // checked (touch, which leaves a mark) is what runs, not the one put in its place.
+  Copy("/usr/bin/true", fs::perms::owner_all);
+  const std::string from = (dir / "true").string();
+  const std::string to = (own / "prog").string();
+  static const bool registered = ::pthread_atfork(nullptr, nullptr, SwapInChild) == 0;
+  ASSERT_TRUE(registered);
+  swapFrom = from.c_str();
+  swapTo = to.c_str();
+  const bool started =
+      LaunchOwnProgram(dir.string(), {"ZIDI"}, "prog", {(dir / "mark").string()}, "/", why);
+  swapFrom = nullptr;
+  ASSERT_TRUE(started) << why;
+  EXPECT_TRUE(AppearsWithin(dir / "mark", 10000)) << "the program put in its place ran";
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"the folder writable by the group",
+       [&] { fs::permissions(own, fs::perms::owner_all | fs::perms::group_all); },
+       "writable by others"},
+      {"the file writable by others",
+       [&] { fs::permissions(own / "prog", fs::perms::owner_all | fs::perms::others_write); },
+       "writable by others"},
+      {"the file a link",
+       [&] {
+         fs::remove(own / "prog");
+         fs::create_symlink("/usr/bin/touch", own / "prog");
+       },
+       "symbolic link"},
+      {"no file", [&] { fs::remove(own / "prog"); }, "No such file"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(own);
+    fs::create_directory(own);
+    fs::permissions(own, fs::perms::owner_all);
+    fs::copy_file("/usr/bin/touch", own / "prog");
+    fs::permissions(own / "prog", fs::perms::owner_all);
+    c.make();
+    const fs::path mark = dir / (std::string("mark ") + c.what);
+    EXPECT_FALSE(LaunchOwnProgram(dir.string(), {"ZIDI"}, "prog", {mark.string()}, "/", why))
+        << c.what;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+    EXPECT_FALSE(AppearsWithin(mark, 100)) << c.what;
+  }
 }
 
 }  // namespace

@@ -155,6 +155,24 @@ TEST_F(TraceFolders, ARuntimeFolderOthersCanReachIsNotUsed) {
   }
 }
 
+// In a temporary folder where others may rename entries, ours could be swapped for theirs
+// between its check and the socket's use: no folder is made there.
+TEST_F(TraceFolders, NoPrivateFolderInATemporaryFolderOthersMayChange) {
+  ::setenv("XDG_RUNTIME_DIR", "", 1);
+  const fs::path own = tmp_ / ("brevan-inside-" + std::to_string(::geteuid()));
+  struct Case {
+    mode_t mode;
+    bool used;
+  } cases[] = {{0755, true}, {01777, true}, {0777, false}, {0775, false}};
+  for (const auto& c : cases) {
+    fs::remove_all(own);
+    ASSERT_EQ(::chmod(tmp_.c_str(), c.mode), 0);
+    EXPECT_EQ(linux_os::UserRuntimeFolder(), c.used ? own.string() : "") << std::oct << c.mode;
+    EXPECT_EQ(fs::exists(own), c.used) << std::oct << c.mode;
+  }
+  ::chmod(tmp_.c_str(), 0755);
+}
+
 TEST_F(TraceFolders, NoPrivateFolderAtAllMeansNoSocket) {
   ::setenv("XDG_RUNTIME_DIR", "", 1);
   // Somebody else's entry where the private folder would be made: here a plain file.
