@@ -21,7 +21,7 @@ constexpr int kMaxDepth = 128;
 // ourselves when it is ours (the call fails harmlessly otherwise).
 void MakeEnterable(int parentFd, const FolderEntry& entry) {
   if ((entry.info.st_mode & S_IRWXU) != S_IRWXU) {
-    ::fchmodat(parentFd, entry.name.c_str(), entry.info.st_mode | S_IRWXU, 0);
+    (void)!::fchmodat(parentFd, entry.name.c_str(), entry.info.st_mode | S_IRWXU, 0);
   }
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian packages, unpacks them into a scratch root as dpkg would, and checks them:
 # the file list (everything under /usr), the installed headless program runs, the stripped desktop
-# program still carries its embedded files, and lintian reports no errors.
+# program still carries its embedded files, and lintian reports no errors and no program built
+# without hardening.
 # Usage: package_test.sh BUILD_DIR
 set -eu
 build=$1
@@ -89,6 +90,11 @@ fi
 if command -v lintian >/dev/null; then
   # Errors fail; warnings are shown.
   lintian --fail-on error "$build"/packages/*.deb || { echo "lintian reports errors"; fail=1; }
+  # Every program hardened, as lintian's hardening tags see it (some of them are only notes, which
+  # --fail-on would not catch).
+  unhardened=$(lintian -I --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie,hardening-no-relro \
+    "$build"/packages/*.deb 2>/dev/null | grep ': hardening-no-' || true)
+  [ -z "$unhardened" ] || { echo "$unhardened"; echo "programs built without hardening"; fail=1; }
 fi
 [ $fail -eq 0 ] && echo "packages good"
 exit $fail

@@ -1,0 +1,26 @@
+# Hardening for every program built for Linux, the reader query helper (which may hold
+# CAP_SYS_RAWIO) first among them: a strong stack protector, checked copies of the C library's
+# buffer functions where optimisation lets the compiler see the sizes, position-independent
+# programs, and a relocation table made read-only once the program is loaded (full RELRO: -z relro
+# with -z now). tests/hardening checks the programs built.
+include_guard(GLOBAL)
+include(CheckCXXCompilerFlag)
+include(CheckPIESupported)
+
+if(NOT WIN32)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  check_pie_supported(LANGUAGES C CXX)
+  add_compile_options(-fstack-protector-strong)
+  foreach(flag -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "BREVAN_HAS${flag}" known)
+    check_cxx_compiler_flag(${flag} ${known})
+    if(${known})
+      add_compile_options(${flag})
+    endif()
+  endforeach()
+  # _FORTIFY_SOURCE needs optimisation (it warns without, and warnings fail CI builds); a level
+  # the compiler may define by default is replaced by this one.
+  add_compile_options(
+    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
