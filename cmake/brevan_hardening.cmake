@@ -19,8 +19,11 @@ if(NOT WIN32)
     endif()
   endforeach()
   # _FORTIFY_SOURCE needs optimisation (it warns without, and warnings fail CI builds); a level
-  # the compiler may define by default is replaced by this one.
-  add_compile_options(
-    "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  # the compiler may define by default is replaced by this one. The sanitizers check the same
+  # accesses their own way and are left to it.
+  if(NOT BREVAN_SANITIZE AND NOT BREVAN_TSAN AND NOT BREVAN_FUZZ)
+    add_compile_options(
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  endif()
   add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()
