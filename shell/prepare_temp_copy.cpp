@@ -88,6 +88,7 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
     return result;
   }
   ExtractEmbeddedFiles(result.sysFolder, target);
+  if (request.beforeLaunch) request.beforeLaunch();
   if (!platform::LaunchDetached(target, request.options, result.workingFolder)) {
     SendTrace("cannot start " + target);
     result.outcome = TempCopyOutcome::kStartFailed;
