@@ -294,13 +294,20 @@ void TnyxMainForm::FitToScreen() {
 
 // Without a notification area a hidden window would leave nothing of the program on the screen:
 // the window stays instead, minimised in the task bar, in its compact view (the drive and
-// capacity fields and Exit). A second start brings it up.
+// capacity fields and Exit, without the tray's controls). A second start brings it up.
 void TnyxMainForm::KeepInTaskBar() {
   platform::SendTrace(
       "no system tray on this desktop: the main window stays minimised in the task bar");
   setWindowFlags(Qt::Window);
   setWindowOpacity(1.0);
   ui_->ShowPanel->show();
+  // The tray's own controls would speak of a tray that is not there.
+  for (QWidget* w :
+       {static_cast<QWidget*>(ui_->CheckBox2), static_cast<QWidget*>(ui_->Button4),
+        static_cast<QWidget*>(ui_->RadioButton1), static_cast<QWidget*>(ui_->RadioButton2),
+        static_cast<QWidget*>(ui_->Image1), static_cast<QWidget*>(ui_->Image2)}) {
+    w->hide();
+  }
   adjustSize();
   showMinimized();
 }

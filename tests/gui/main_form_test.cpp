@@ -232,6 +232,9 @@ TEST_F(MainFormTest, WithoutATrayTheWindowStaysMinimisedInTheTaskBar) {
   EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(ui().ShowPanel->isVisible());
   EXPECT_TRUE(ui().BtnExit->isVisible());
+  EXPECT_TRUE(ui().EdAutoDev->isVisible());
+  EXPECT_FALSE(ui().CheckBox2->isVisible());
+  EXPECT_FALSE(ui().RadioButton1->isVisible());
   EXPECT_FALSE(ui().PageControl1->isVisible());
   EXPECT_TRUE(
       trace.Has("no system tray on this desktop: the main window stays minimised in the task bar"));
