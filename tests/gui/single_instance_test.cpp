@@ -129,7 +129,7 @@ TEST_F(SingleInstanceProcessTest, ASecondStartFromElsewhereLeavesTheRunningInsta
   EXPECT_EQ(secondTrace.find("not same dir."), std::string::npos) << secondTrace;
 
   for (const auto& [path, text] : kept) EXPECT_EQ(Bytes(path), text) << path;
-  EXPECT_EQ(Bytes(program_), programBytes);
+  EXPECT_TRUE(Bytes(program_) == programBytes) << "the running program file was replaced";
   EXPECT_EQ(first.state(), QProcess::Running);
   EXPECT_TRUE(InstanceLockHeld(QString::fromStdString(dir_.string()), instanceName_));
 }
