@@ -1,7 +1,7 @@
 // The main window: the hidden host of the tool. It owns the detection cycle's shared state and
 // its service thread, runs the detection steps on the main thread, holds the tray icon, the
-// global Escape key and the auto-detect timer, and never shows itself unless a technician asks
-// for the engineering view.
+// global Escape key (taken only while a verdict is shown) and the auto-detect timer, and never
+// shows itself unless a technician asks for the engineering view, or the desktop has no tray.
 #pragma once
 
 #include <QIcon>
