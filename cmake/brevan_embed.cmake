@@ -34,8 +34,10 @@ function(brevan_package_program target)
 
   target_link_libraries(${target} PRIVATE brevan_version_info)
   add_dependencies(${target} brevan_pass_wav restartHub blockpack)
-  # A new chime relinks the program, and with it the blocks are appended afresh.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${BREVAN_PASS_WAV})
+  # A new chime or a rebuilt restartHub relinks the program, and with it the blocks are appended
+  # afresh: the program never carries an older helper than the build's.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${BREVAN_PASS_WAV}
+                                                             $<TARGET_FILE:restartHub>)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND blockpack $<TARGET_FILE:${target}>
             EXT_BV_01=${BREVAN_PASS_WAV}
