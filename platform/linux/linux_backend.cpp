@@ -145,12 +145,16 @@ std::string LinuxBackend::HoldExclusively(DriveHandle handle, dev_t device) {
   {
     std::lock_guard lock(mutex_);
     if (held_.count(handle)) return {};
-    path = open_[handle];
+    const auto it = open_.find(handle);
+    if (it == open_.end()) return "the drive is not open";
+    path = it->second;
   }
   // The very device behind the handle's descriptor, not whatever its name points at now.
   // O_EXCL without O_CREAT on a block device claims it: the kernel answers EBUSY while the disk
   // or a partition of it is mounted (in any mount namespace), active swap, or part of a
-  // device-mapper or RAID device, and refuses all of those to others until it is closed.
+  // device-mapper or RAID device, and refuses all of those to others until it is closed. The
+  // whole disk is enough: while it is held no partition of it can be claimed either, and each
+  // exclusive open is a holder of its own, so holding the partitions beside it would fail.
   // Read-only: the descriptor never carries data, whatever number it gets.
   const std::string self = "/proc/self/fd/" + std::to_string(ToFd(handle));
   const int fd = ::open(self.c_str(), O_RDONLY | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
