@@ -63,10 +63,15 @@ int main(int argc, char** argv) {
   CLI::App app{"Brevan Inside, headless: find cards and identify their controllers"};
   app.name("brevan-inside-cli");
   app.require_subcommand(1);
-  app.add_option("--sim", ctx.deviceOptions.simProfile, brevan::shell::kSimProfileHelp);
+  const CLI::Validator nonEmpty(
+      [](std::string& value) { return brevan::shell::RefuseEmptySimValue(value); }, "");
+  app.add_option("--sim", ctx.deviceOptions.simProfile, brevan::shell::kSimProfileHelp)
+      ->check(nonEmpty);
   app.add_option("--sim-script", ctx.deviceOptions.simScript,
-                 "cards coming and going in the simulated reader: \"2 insert brevan; 12 remove\"");
-  app.add_option("--sim-fault", ctx.deviceOptions.simFault, brevan::shell::kSimFaultHelp);
+                 "cards coming and going in the simulated reader: \"2 insert brevan; 12 remove\"")
+      ->check(nonEmpty);
+  app.add_option("--sim-fault", ctx.deviceOptions.simFault, brevan::shell::kSimFaultHelp)
+      ->check(nonEmpty);
   app.add_flag("--trace", ctx.trace, "print trace lines on standard error");
   app.add_flag("--json", ctx.json, "print one JSON object per answer");
   // Commands run only after the backend is chosen.

@@ -128,8 +128,8 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
     std::string refusal;
     if (!OpenCommandDrive(ctx, session, ctx.drive)) {
       // the failure is reported
-    } else if (direction == device::kDataOut && !data.empty() &&
-               !device::DataOutAllowed(session.Handle(), &refusal)) {
+    } else if (!device::CommandAllowed(session.Handle(), cdb.data(), direction,
+                                       static_cast<std::uint32_t>(data.size()), &refusal)) {
       ctx.Fail(kExitRefused, refusal);
     } else {
       ok = device.AccessByCdb(session.Handle(), cdb.data(), data.empty() ? nullptr : data.data(),

@@ -14,6 +14,15 @@ namespace {
 
 constexpr int kSensesAfterCommand = 3;
 
+// Ends the data guard's hold on a drive when it goes out of scope.
+struct DataOutHoldEnd {
+  explicit DataOutHoldEnd(device::DriveHandle drive) : handle(drive) {}
+  DataOutHoldEnd(const DataOutHoldEnd&) = delete;
+  DataOutHoldEnd& operator=(const DataOutHoldEnd&) = delete;
+  ~DataOutHoldEnd() { device::EndDataOut(handle); }
+  device::DriveHandle handle;
+};
+
 // The jobs whose result step ends in a pass or fail line, and the result it reports.
 struct ResultLine {
   int index;
@@ -73,10 +82,23 @@ bool JobRunner::BufferHolds(ConsoleJob& job, std::uint64_t length, const std::st
 bool JobRunner::MayOverwrite(ConsoleJob& job, device::DriveHandle handle) {
   std::string line;
   if (device::DataOutAllowed(handle, &line)) return true;
+  Refuse(job, line);
+  return false;
+}
+
+bool JobRunner::MaySend(ConsoleJob& job, device::DriveHandle handle) {
+  std::string line;
+  if (device::CommandAllowed(handle, job.cdb.data(), job.direction, job.length, &line)) {
+    return true;
+  }
+  Refuse(job, line);
+  return false;
+}
+
+void JobRunner::Refuse(ConsoleJob& job, const std::string& line) {
   device_.Log(line, true);
   job.refused = true;
   job.failed = true;
-  return false;
 }
 
 void JobRunner::WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t length,
@@ -91,6 +113,9 @@ void JobRunner::WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t
 void JobRunner::RunJob(ConsoleJob& job, device::DriveHandle handle) {
   job.ClearResults();
   if (!job.pending) return;
+  // A hold the data guard took lasts for this job: the drive stays open between jobs, and the
+  // disk is the user's again (to mount, say) as soon as the job has ended.
+  const DataOutHoldEnd holdEnd{handle};
   switch (job.commandIndex) {
     case kCdbDefine:
       RunCdb(job, handle);
@@ -125,7 +150,7 @@ void JobRunner::RunJob(ConsoleJob& job, device::DriveHandle handle) {
 void JobRunner::RunCdb(ConsoleJob& job, device::DriveHandle handle) {
   // The dump is written from the buffer whatever the direction, so the length must fit it.
   if (!BufferHolds(job, job.length, "The command's data length")) return;
-  if (job.direction == device::kDataOut && job.length > 0 && !MayOverwrite(job, handle)) return;
+  if (!MaySend(job, handle)) return;
   if (!device_.AccessByCdb(handle, job.cdb.data(), job.buffer, job.length, job.direction,
                            job.timeout)) {
     job.failed = true;

@@ -45,6 +45,10 @@ class JobRunner {
   bool BufferHolds(ConsoleJob& job, std::uint64_t length, const std::string& what);
   // The data guard: false, with its one line, when no data may go to the drive.
   bool MayOverwrite(ConsoleJob& job, device::DriveHandle handle);
+  // The data guard for the job's command block, by what it does and whether it sends data.
+  bool MaySend(ConsoleJob& job, device::DriveHandle handle);
+  // Logs the guard's line and marks the job refused.
+  void Refuse(ConsoleJob& job, const std::string& line);
   // False once "Stop" cleared the run flag; marks the job stopped.
   bool GoOn(ConsoleJob& job);
   void WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t length,

@@ -11,10 +11,13 @@ std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode) 
   GuiOptions options;
   CLI::App app{"Brevan Inside: tells whether a memory card is driven by a Brevan controller"};
   app.name("brevan-inside");
-  app.add_option("--sim", options.simProfile, brevan::shell::kSimProfileHelp);
+  const CLI::Validator nonEmpty(
+      [](std::string& value) { return brevan::shell::RefuseEmptySimValue(value); }, "");
+  app.add_option("--sim", options.simProfile, brevan::shell::kSimProfileHelp)->check(nonEmpty);
   app.add_option("--sim-script", options.simScript,
-                 "cards inserted and removed over time in the simulated reader");
-  app.add_option("--sim-fault", options.simFault, brevan::shell::kSimFaultHelp);
+                 "cards inserted and removed over time in the simulated reader")
+      ->check(nonEmpty);
+  app.add_option("--sim-fault", options.simFault, brevan::shell::kSimFaultHelp)->check(nonEmpty);
   app.add_flag("--trace", options.trace, "print trace lines on standard error");
   app.add_flag("--engineering", options.engineering,
                "show the main window with its tabs, for a technician");

@@ -45,7 +45,12 @@ class Backend {
   // neither the disk nor any of its partitions holds a mounted file system. Asked of the open
   // handle at the moment of use, so the answer is about the device the data would reach. On
   // false, `why` (when given) says why in a few words ("sdb1 is mounted on /media/card").
+  // On true the disk is held for this handle alone where the system can do that, so that
+  // nothing mounts it, takes it as swap or builds on it while data goes out; the hold lasts
+  // until EndDataWrite or Close.
   virtual bool DataWriteAllowed(DriveHandle handle, std::string* why) = 0;
+  // Ends the hold DataWriteAllowed took on the handle's disk; nothing when there is none.
+  virtual void EndDataWrite(DriveHandle /*handle*/) {}
 
   // The error of the last failed Open or Close on this thread.
   virtual SystemError LastError() const = 0;

@@ -28,6 +28,14 @@ inline constexpr char kSimFaultHelp[] =
 // The most simulated readers one run may have: a full test bench of hubs.
 inline constexpr std::size_t kMaxSimReaders = 64;
 
+// The check both front ends put on the values of --sim, --sim-script and --sim-fault: given
+// empty, the option names no reader, no scenario and no fault, and must not quietly mean the
+// real drives. The error text, or empty when the value is fine.
+inline std::string RefuseEmptySimValue(const std::string& value) {
+  return value.empty() ? "an empty value names nothing; leave the option out for the real drives"
+                       : std::string();
+}
+
 struct DeviceOptions {
   // Profile names separated by commas, one reader each, or "demo"; empty: real drives.
   std::string simProfile;

@@ -35,6 +35,7 @@ LinuxBackend::LinuxBackend(std::string sysRoot, std::string devRoot, std::string
 
 LinuxBackend::~LinuxBackend() {
   // Handles belong to their callers' slots; one still open here was leaked by a caller.
+  for (const auto& [handle, fd] : held_) ::close(fd);
   for (const auto& [handle, path] : open_) ::close(ToFd(handle));
 }
 
@@ -82,6 +83,7 @@ DriveHandle LinuxBackend::Open(const std::string& path) {
 }
 
 bool LinuxBackend::Close(DriveHandle handle) {
+  EndDataWrite(handle);
   {
     std::lock_guard lock(mutex_);
     if (open_.erase(handle) == 0) {
@@ -135,8 +137,58 @@ bool LinuxBackend::DataWriteAllowed(DriveHandle handle, std::string* why) {
   if (refusal.empty()) {
     refusal = DataWriteRefusal(sysRoot_, mountInfo_, major(st.st_rdev), minor(st.st_rdev));
   }
+  if (refusal.empty()) refusal = HoldExclusively(handle, st.st_rdev);
   if (why) *why = refusal;
   return refusal.empty();
+}
+
+std::string LinuxBackend::HoldExclusively(DriveHandle handle, dev_t device) {
+  std::string path;
+  {
+    std::lock_guard lock(mutex_);
+    if (held_.count(handle)) return {};
+    const auto it = open_.find(handle);
+    if (it == open_.end()) return "the drive is not open";
+    path = it->second;
+  }
+  // The very device behind the handle's descriptor, not whatever its name points at now.
+  // O_EXCL without O_CREAT on a block device claims it: the kernel answers EBUSY while the disk
+  // or a partition of it is mounted (in any mount namespace), active swap, or part of a
+  // device-mapper or RAID device, and refuses all of those to others until it is closed. The
+  // whole disk is enough: while it is held no partition of it can be claimed either, and each
+  // exclusive open is a holder of its own, so holding the partitions beside it would fail.
+  // Read-only: the descriptor never carries data, whatever number it gets.
+  const std::string self = "/proc/self/fd/" + std::to_string(ToFd(handle));
+  const int fd = ::open(self.c_str(), O_RDONLY | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EBUSY) {
+      return path +
+             " is in use by the system (mounted, perhaps in another mount namespace, "
+             "active swap, or held by another program)";
+    }
+    return path + " cannot be held for writing: " + ErrnoError(err, false).text;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISBLK(st.st_mode) || st.st_rdev != device) {
+    ::close(fd);
+    return path + " changed while it was being held";
+  }
+  std::lock_guard lock(mutex_);
+  held_[handle] = fd;
+  return {};
+}
+
+void LinuxBackend::EndDataWrite(DriveHandle handle) {
+  int fd = -1;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = held_.find(handle);
+    if (it == held_.end()) return;
+    fd = it->second;
+    held_.erase(it);
+  }
+  ::close(fd);
 }
 
 SystemError LinuxBackend::LastError() const {

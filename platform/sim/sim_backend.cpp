@@ -1,5 +1,6 @@
 #include "platform/sim/sim_backend.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -120,12 +121,18 @@ bool SimBackend::WithReader(const std::string& drive, const std::function<void(S
 
 std::vector<SimCommand> SimBackend::Commands() const {
   std::lock_guard lock(mutex_);
-  return commands_;
+  return {commands_.begin(), commands_.end()};
 }
 
 void SimBackend::ClearCommands() {
   std::lock_guard lock(mutex_);
   commands_.clear();
+}
+
+void SimBackend::SetCommandRecordLimit(std::size_t limit) {
+  std::lock_guard lock(mutex_);
+  commandLimit_ = std::max<std::size_t>(limit, 1);
+  while (commands_.size() > commandLimit_) commands_.pop_front();
 }
 
 std::vector<std::string> SimBackend::ListRemovableDrives() {
@@ -218,6 +225,8 @@ ScsiOutcome SimBackend::Execute(const ScsiRequest& request) {
     record.timeoutSeconds = request.timeoutSeconds;
     record.style = request.style;
     record.timeMs = clock_();
+    record.held = it->second.held;
+    if (commands_.size() >= commandLimit_) commands_.pop_front();
     commands_.push_back(record);
     slot = FindSlot(it->second.drive);
     if (it->second.plug != slot->plugs) {
@@ -243,8 +252,15 @@ bool SimBackend::DataWriteAllowed(DriveHandle handle, std::string* why) {
   } else if (slot->mounted) {
     refusal = slot->name + " holds a mounted file system";
   }
+  if (refusal.empty()) it->second.held = true;
   if (why) *why = refusal;
   return refusal.empty();
+}
+
+void SimBackend::EndDataWrite(DriveHandle handle) {
+  std::lock_guard lock(mutex_);
+  auto it = handles_.find(handle);
+  if (it != handles_.end()) it->second.held = false;
 }
 
 SystemError SimBackend::LastError() const {

@@ -2,7 +2,9 @@
 // with every command recorded for tests to assert on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,7 @@ struct SimCommand {
   std::uint32_t timeoutSeconds = 0;
   PassThroughStyle style = PassThroughStyle::kDirect;
   std::uint64_t timeMs = 0;  // on the backend's clock
+  bool held = false;         // sent while the data guard held the disk for writing
 };
 
 class SimBackend : public Backend {
@@ -51,8 +54,13 @@ class SimBackend : public Backend {
   bool SetMounted(const std::string& drive, bool mounted);
   bool SetRemovable(const std::string& drive, bool removable);
 
+  // The record of commands received, oldest first. It keeps the most recent ones only, so a
+  // simulator that runs for hours (watch --all on many readers) stays the size it started.
+  static constexpr std::size_t kDefaultCommandRecordLimit = 16384;
   std::vector<SimCommand> Commands() const;
   void ClearCommands();
+  // How many commands the record keeps (at least one); the oldest beyond that are dropped.
+  void SetCommandRecordLimit(std::size_t limit);
   // Runs fn with the reader under its own lock; false for an unknown drive.
   bool WithReader(const std::string& drive, const std::function<void(SimReader&)>& fn);
 
@@ -68,7 +76,9 @@ class SimBackend : public Backend {
   bool Close(DriveHandle handle) override;
   void Dismount(DriveHandle handle) override;
   ScsiOutcome Execute(const ScsiRequest& request) override;
+  // A yes holds the disk for the handle (commands then record it) until EndDataWrite or Close.
   bool DataWriteAllowed(DriveHandle handle, std::string* why) override;
+  void EndDataWrite(DriveHandle handle) override;
   SystemError LastError() const override;
 
  private:
@@ -98,12 +108,14 @@ class SimBackend : public Backend {
   std::vector<std::unique_ptr<Slot>> slots_;  // never removed: a slot's address stays
   struct OpenHandle {
     std::string drive;
-    int plug = 0;  // the slot's plugs when opened
+    int plug = 0;       // the slot's plugs when opened
+    bool held = false;  // the data guard said yes and the hold has not ended
   };
   std::map<DriveHandle, OpenHandle> handles_;
   std::set<std::string> dismountTraced_;  // drives whose skipped dismount was traced
   DriveHandle nextHandle_ = 0x100;
-  std::vector<SimCommand> commands_;
+  std::deque<SimCommand> commands_;
+  std::size_t commandLimit_ = kDefaultCommandRecordLimit;
 };
 
 }  // namespace brevan::platform::sim

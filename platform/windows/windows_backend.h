@@ -31,7 +31,9 @@ class WindowsBackend : public Backend {
   void Dismount(DriveHandle handle) override;
   ScsiOutcome Execute(const ScsiRequest& request) override;
   // Only to a removable drive letter whose volume this handle holds locked (nothing else can
-  // have files open on it); never to a physical drive, which may be a fixed disk.
+  // have files open on it); never to a physical drive, which may be a fixed disk. The volume
+  // lock is the hold: taken after the open, it keeps everything else off the volume until the
+  // handle is closed, so EndDataWrite has nothing to end here.
   bool DataWriteAllowed(DriveHandle handle, std::string* why) override;
   SystemError LastError() const override;
 

@@ -59,6 +59,28 @@ TEST(DesktopCommandLine, AnXDisplayThatDoesNotAnswerIsOneLineAndStatusOne) {
   }
 }
 
+TEST(DesktopCommandLine, AnEmptySimulatorOptionIsAUsageErrorNotTheRealDrives) {
+  const QStringList cases[] = {
+      {"--sim", ""},
+      {"--sim-script", ""},
+      {"--sim", "brevan", "--sim-fault", ""},
+  };
+  for (const QStringList& args : cases) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(BREVAN_INSIDE_PATH, args);
+    const bool ended = process.waitForFinished(30000);
+    if (!ended) process.kill();
+    ASSERT_TRUE(ended) << args.join(' ').toStdString();
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << args.join(' ').toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(args[args.size() - 2])) << err.toStdString();
+  }
+}
+
 TEST(DesktopCommandLine, ASignalEndsTheProgramWhileAStartUpErrorIsShown) {
   // A temporary folder that does not exist: start-up shows its error box, which nobody can
   // close on an offscreen display. The signal still ends the program, the orderly way.

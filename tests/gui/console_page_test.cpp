@@ -264,6 +264,36 @@ TEST_F(ConsolePageTest, ReadShowsItsLinesAndWritesTheDumpFiles) {
   EXPECT_FALSE(fs::exists("R_Data.bin"));
 }
 
+// Execute reaches the one data guard of the console's jobs: on a mounted card a vendor block or
+// FORMAT UNIT is refused whatever its direction, while INQUIRY still goes out.
+TEST_F(ConsolePageTest, ExecuteRefusesBlocksThatChangeAMountedCard) {
+  ASSERT_TRUE(Connect("mounted"));
+  const auto refusals = [&] { return Memo().filter(" refused: "); };
+  Preset(console::kCdbDefine);  // the "Remap" vendor block, Data In
+  Execute();
+  ASSERT_EQ(refusals().size(), 1) << Memo().join('\n').toStdString();
+  EXPECT_TRUE(refusals().back().startsWith("vendor command 0x06 refused: "))
+      << refusals().back().toStdString();
+  EXPECT_EQ(Memo().back(), "CDB mode Fail.");
+
+  Byte(0)->setText("04");  // FORMAT UNIT, no data
+  Byte(1)->setText("00");
+  Byte(2)->setText("00");
+  Byte(3)->setText("00");
+  ui().nyxEdDataLen->setText("0");
+  Execute();
+  ASSERT_EQ(refusals().size(), 2) << Memo().join('\n').toStdString();
+  EXPECT_TRUE(refusals().back().startsWith("FORMAT UNIT refused: "));
+  EXPECT_EQ(Memo().back(), "CDB mode Fail.");
+
+  Byte(0)->setText("12");  // INQUIRY
+  Byte(4)->setText("24");
+  ui().nyxEdDataLen->setText("36");
+  Execute();
+  EXPECT_EQ(refusals().size(), 2);
+  EXPECT_EQ(Memo().back(), "CDB mode Pass.");
+}
+
 TEST_F(ConsolePageTest, TextThatIsNotANumberStopsExecuteBeforeAnythingIsSent) {
   ASSERT_TRUE(Connect("brevan"));
   Preset(console::kRead);

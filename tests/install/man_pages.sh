@@ -28,6 +28,12 @@ check_program() {  # PAGE PROGRAM
   for option in $("$program" --help 2>&1 | options); do
     documented "$page" "$option" || { echo "$page: option $option is not in the manual page"; fail=1; }
   done
+  # A short form the page promises for --help is one the program takes, with the same answer.
+  if grep -q -F -- '*-h*, *--help*' "$pages/$page.1.scd"; then
+    short=$("$program" -h 2>&1) || { echo "$page: the page lists -h, which the program refuses"; fail=1; }
+    [ "$short" = "$("$program" --help 2>&1)" ] ||
+      { echo "$page: -h does not answer as --help does"; fail=1; }
+  fi
 }
 
 cli=$build/bin/brevan-inside-cli

@@ -69,6 +69,41 @@ exit 1
     { echo "postinst fails the installation where setcap cannot work"; fail=1; }
   grep -q "could not give .*brevan-inside-query the capability CAP_SYS_RAWIO: Operation not supported" \
     "$scratch/postinst.err" || { echo "postinst does not say why"; cat "$scratch/postinst.err"; fail=1; }
+
+  # On the system itself the postinst has udev apply the rule to the disks already plugged in;
+  # a udev that does not run (a chroot) fails the installation no more than setcap does.
+  printf '#!/bin/sh
+echo "$*" >>"%s"
+[ -z "${FAKE_UDEVADM_FAILS:-}" ]
+' "$scratch/udevadm.calls" >"$fakebin/udevadm"
+  chmod +x "$fakebin/udevadm"
+  for fails in "" 1; do
+    rm -f "$scratch/udevadm.calls"
+    FAKE_UDEVADM_FAILS=$fails PATH=$fakebin:$PATH "$control/postinst" configure 2>/dev/null ||
+      { echo "postinst fails the installation when udevadm fails${fails:+ (it did)}"; fail=1; }
+    grep -q -e '^trigger .*--subsystem-match=block' "$scratch/udevadm.calls" 2>/dev/null ||
+      { echo "postinst does not trigger udev for block devices"; fail=1; }
+  done
+  rm -f "$scratch/udevadm.calls"
+  PATH=$fakebin:$PATH DPKG_ROOT=$root "$control/postinst" configure 2>/dev/null || true
+  [ ! -e "$scratch/udevadm.calls" ] ||
+    { echo "postinst triggers this system's udev for an installation into another root"; fail=1; }
+fi
+
+# The seat's access goes to removable disks on USB only: every rule that grants it names both.
+rules=$root/usr/lib/udev/rules.d/70-brevan-inside.rules
+if [ ! -f "$rules" ]; then
+  echo "the headless package has no udev rule"
+  fail=1
+elif ! grep -q 'uaccess' "$rules"; then
+  echo "the udev rule grants no access"
+  fail=1
+else
+  grep -v '^#' "$rules" | grep 'uaccess' | while IFS= read -r rule; do
+    case $rule in *'ATTR{removable}=="1"'*) ;; *) echo "udev rule not limited to removable disks: $rule" ;; esac
+    case $rule in *'SUBSYSTEMS=="usb"'*) ;; *) echo "udev rule not limited to USB disks: $rule" ;; esac
+  done >"$scratch/rules.err"
+  [ ! -s "$scratch/rules.err" ] || { cat "$scratch/rules.err"; fail=1; }
 fi
 
 # The packaged desktop program is stripped; its start-up must still find the pass chime and

@@ -29,6 +29,7 @@ class ForwardingBackend : public platform::Backend {
   bool DataWriteAllowed(platform::DriveHandle handle, std::string* why) override {
     return inner_.DataWriteAllowed(handle, why);
   }
+  void EndDataWrite(platform::DriveHandle handle) override { inner_.EndDataWrite(handle); }
   platform::SystemError LastError() const override { return inner_.LastError(); }
 
  protected:

@@ -115,6 +115,55 @@ TEST_F(ConsoleCli, CommandsThatSendDataAreRefusedOnAMountedOrFixedDisk) {
   EXPECT_EQ(Exec("--sim fixed raw sim0 0").exit, 0);
 }
 
+// The guard judges a raw block by what it does, not by the direction typed for it: a block that
+// formats, writes, erases, ejects or is the controller's own goes nowhere near a mounted or fixed
+// disk, with or without data.
+TEST_F(ConsoleCli, RawBlocksThatChangeTheMediumAreRefusedWithOrWithoutData) {
+  struct Case {
+    const char* args;
+    const char* what;
+  } changes[] = {
+      {"raw sim0 04 0 0 0 0 0", "FORMAT UNIT"},
+      {"raw sim0 2a 0 0 0 0 5 0 0 1 --in 512", "WRITE(10)"},
+      {"raw sim0 93 1 0 0 0 0 0 0 0 5 0 0 0 1", "WRITE SAME(16)"},
+      {"raw sim0 48 1", "SANITIZE"},
+      {"raw sim0 42", "UNMAP"},
+      {"raw sim0 1b 0 0 0 2", "START STOP UNIT with eject"},
+      {"raw sim0 --preset remap", "vendor command 0x06"},
+      {"raw sim0 --preset scode-switch-mode", "vendor command 0x06"},
+      {"raw sim0 ca --in 32", "vendor command 0xCA"},
+      {"raw sim0 02", "command 0x02"},
+  };
+  struct Disk {
+    const char* profile;
+    const char* why;
+  } disks[] = {{"mounted", "sim0 holds a mounted file system"},
+               {"fixed", "sim0 is not a removable disk"}};
+  // The trace shows every command the device layer sends ("Access Pass" or "Access Fail").
+  const std::string refused = "brevan-inside-cli: ";
+  for (const auto& d : disks) {
+    for (const auto& c : changes) {
+      Outcome r = Exec(std::string("--trace --sim ") + d.profile + " " + c.args);
+      EXPECT_EQ(r.exit, 6) << d.profile << " " << c.args;
+      EXPECT_TRUE(
+          Has(LinesOf(r.err), refused + c.what + " refused: " + d.why + "; nothing was sent."))
+          << d.profile << " " << c.args << "\n"
+          << r.err;
+      EXPECT_EQ(r.err.find("Access"), std::string::npos) << d.profile << " " << c.args;
+      EXPECT_EQ(r.out, "") << d.profile << " " << c.args;
+    }
+    // Asking, reading and the identification's own query still go out.
+    for (const char* args : {"raw sim0 12 0 0 0 24 --in 36", "raw sim0 28 0 0 0 0 0 0 0 1 --in 512",
+                             "raw sim0 0", "raw sim0 1b 0 0 0 1", "raw sim0 1e 0 0 0 1",
+                             "raw sim0 ca 0 0 0 0 0 0 0 0 0 0 0 0 0 42 56 --in 32"}) {
+      Outcome r = Exec(std::string("--trace --sim ") + d.profile + " " + args);
+      EXPECT_NE(r.exit, 6) << d.profile << " " << args << "\n" << r.err;
+      EXPECT_EQ(r.err.find("refused"), std::string::npos) << d.profile << " " << args;
+      EXPECT_NE(r.err.find("Access"), std::string::npos) << d.profile << " " << args;
+    }
+  }
+}
+
 TEST_F(ConsoleCli, CopyListComparesAndItsFailuresAreCounted) {
   std::ofstream(dir / "COPYLIST.txt") << "100\n200\n";
   Outcome r = Exec("--sim brevan --json copylist sim0 --count 2");

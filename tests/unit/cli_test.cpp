@@ -109,6 +109,10 @@ TEST_F(Cli, BadInputIsAUsageErrorAndSendsNothing) {
       "--sim empty watch --for 0",
       "--sim empty watch --for -1",
       "--sim empty watch --for 1e400",
+      // Empty simulator options name nothing; they must not mean the real drives.
+      "--sim '' list",
+      "--sim-script '' list",
+      "--sim brevan --sim-fault '' list",
   };
   for (const char* args : cases) {
     Outcome r = Exec(std::string("--trace ") + args);

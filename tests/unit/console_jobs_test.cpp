@@ -279,6 +279,76 @@ TEST_F(ConsoleJobs, EveryJobThatSendsDataIsRefusedOnAMountedOrFixedDisk) {
   }
 }
 
+// The page's Execute and the headless console reach the same guard: a CDB Define block is judged
+// by what it does, so one that formats or writes is refused without data or with Data In.
+TEST_F(ConsoleJobs, ABlockThatChangesTheMediumIsRefusedWhateverItsDirection) {
+  for (const char* profile : {"mounted", "fixed"}) {
+    Open(profile);
+    const std::string why = std::string(profile) == "mounted" ? " holds a mounted file system"
+                                                              : " is not a removable disk";
+    struct Case {
+      std::array<std::uint8_t, 16> cdb;
+      std::uint8_t direction;
+      std::uint32_t length;
+      const char* what;
+    } cases[] = {{{0x04}, device::kNoData, 0, "FORMAT UNIT"},
+                 {{0x2A, 0, 0, 0, 0, 0, 0, 0, 1}, device::kDataIn, 512, "WRITE(10)"},
+                 {{0x06, 0xFF, 0x0A, 0x0A}, device::kDataIn, 13, "vendor command 0x06"}};
+    for (const auto& c : cases) {
+      UseBuffer(512);
+      job.cdb = c.cdb;
+      job.direction = c.direction;
+      job.length = c.length;
+      Run(kCdbDefine);
+      EXPECT_TRUE(sim.Commands().empty()) << profile << " " << c.what;
+      EXPECT_EQ(memo.Lines(),
+                (Lines{std::string(c.what) + " refused: " + name + why + "; nothing was sent.",
+                       "CDB mode Fail."}))
+          << profile;
+      EXPECT_TRUE(job.refused);
+      memo.Clear();
+    }
+    drive.Close();
+  }
+}
+
+// The disk is held for the job alone: every block a writing job sends goes out under the hold,
+// and the next job that sends nothing finds it ended.
+TEST_F(ConsoleJobs, AJobThatWritesHoldsTheDiskUntilItEnds) {
+  Open("brevan");
+  KnowCapacity();
+  sim.ClearCommands();
+  UseBuffer(129 * 512);
+  job.address = 0;
+  job.length = 129 * 512;
+  Run(kWrite);
+  const auto writes = CommandsWith(0x2A);
+  ASSERT_EQ(writes.size(), 2u);
+  for (const auto& w : writes) EXPECT_TRUE(w.held);
+
+  sim.ClearCommands();
+  Run(kRequestSense);
+  ASSERT_FALSE(sim.Commands().empty());
+  for (const auto& c : sim.Commands()) EXPECT_FALSE(c.held);
+
+  // A block that changes the medium is held as well, and only while its job runs.
+  sim.ClearCommands();
+  job.cdb = {0x04};
+  job.direction = device::kNoData;
+  job.length = 0;
+  UseBuffer(0);
+  Run(kCdbDefine);
+  const auto sent = sim.Commands();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent[0].cdb[0], 0x04);
+  EXPECT_TRUE(sent[0].held);
+  sim.ClearCommands();
+  job.cdb = {0x00};
+  Run(kCdbDefine);
+  ASSERT_FALSE(sim.Commands().empty());
+  for (const auto& c : sim.Commands()) EXPECT_FALSE(c.held);
+}
+
 TEST_F(ConsoleJobs, CommandBlockWithoutDataDumpsAnEmptyFileAndAsksForSenseThreeTimes) {
   Open("brevan");
   job.cdb = {0x00};  // TEST UNIT READY

@@ -258,3 +258,50 @@ TEST(SimBackend, AReaderPluggedBackInAnswersOnNewHandlesOnly) {
 
 }  // namespace
 }  // namespace brevan::platform::sim
+
+namespace brevan::platform::sim {
+namespace {
+
+// A simulator that runs for hours keeps only its recent commands: the record is a ring.
+TEST(SimBackend, TheCommandRecordKeepsTheMostRecentCommandsOnly) {
+  SimBackend sim;
+  const std::string drive = sim.AddReader(*FindSimProfile("brevan"));
+  const DriveHandle h = sim.Open(sim.DrivePath(drive));
+  ASSERT_NE(h, kInvalidHandle);
+  auto send = [&](std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      ScsiRequest r;
+      r.handle = h;
+      r.cdb[0] = 0x00;
+      r.cdb[2] = static_cast<std::uint8_t>(i >> 8);  // numbered, so the kept ones show
+      r.cdb[3] = static_cast<std::uint8_t>(i);
+      sim.Execute(r);
+    }
+  };
+  auto number = [](const SimCommand& c) { return c.cdb[2] << 8 | c.cdb[3]; };
+
+  send(SimBackend::kDefaultCommandRecordLimit + 5);
+  auto kept = sim.Commands();
+  ASSERT_EQ(kept.size(), SimBackend::kDefaultCommandRecordLimit);
+  EXPECT_EQ(number(kept.front()), 5);
+  EXPECT_EQ(number(kept.back()), (SimBackend::kDefaultCommandRecordLimit + 4) & 0xFFFF);
+
+  // A smaller bound drops the oldest at once, and then keeps to itself.
+  sim.SetCommandRecordLimit(3);
+  kept = sim.Commands();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(number(kept.back()), (SimBackend::kDefaultCommandRecordLimit + 4) & 0xFFFF);
+  sim.ClearCommands();
+  send(5);
+  kept = sim.Commands();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(number(kept[0]), 2);
+  EXPECT_EQ(number(kept[2]), 4);
+  sim.SetCommandRecordLimit(0);  // still keeps the last one
+  ASSERT_EQ(sim.Commands().size(), 1u);
+  EXPECT_EQ(number(sim.Commands()[0]), 4);
+  sim.Close(h);
+}
+
+}  // namespace
+}  // namespace brevan::platform::sim
