@@ -82,6 +82,33 @@ std::vector<SimProfile> MakeProfiles() {
     p.card = Card(k8GiB);
     p.fixedDisk = true;
   }
+  // Counterfeit cards: each announces 4 GiB and keeps much less, with and without a write cache
+  // that hides what the flash does with recent writes.
+  constexpr std::uint32_t k4GiB = 0x7FFFFF;
+  constexpr std::uint32_t kFakeCache = 8192;  // 4 MiB
+  struct Fake {
+    const char* name;
+    SimFake kind;
+    std::uint32_t realBlocks;
+    const char* what;
+  };
+  constexpr Fake kFakes[] = {
+      {"fake-wrap", SimFake::kWraps, 0x20000, "keeps 64 MiB; block addresses wrap"},
+      {"fake-lost", SimFake::kLosesWrites, 1000000,
+       "keeps 1000000 blocks; later writes are lost, those blocks read zeros"},
+      {"fake-fail", SimFake::kFailsPast, 3000001, "keeps 3000001 blocks; past them it fails"},
+  };
+  for (const Fake& fake : kFakes) {
+    for (const bool cached : {false, true}) {
+      SimProfile& p = add(std::string(fake.name) + (cached ? "-cache" : ""),
+                          std::string("counterfeit 4 GiB card that ") + fake.what +
+                              (cached ? ", behind a 4 MiB write cache" : ""));
+      p.card = Card(k4GiB);
+      p.card->fake = fake.kind;
+      p.card->realBlocks = fake.realBlocks;
+      p.card->cacheBlocks = cached ? kFakeCache : 0;
+    }
+  }
   return profiles;
 }
 
