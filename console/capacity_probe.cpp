@@ -39,7 +39,7 @@ struct Sample {
   std::uint32_t other = 0;  // for kOther: the block whose tag was read here
 };
 
-// Ends the measurement early: stopped, the card gone, the journal not written.
+// Why the measurement ended early: stopped, the card gone, the journal not written.
 struct Abort {
   ProbeEnd end;
   std::string message;
@@ -68,23 +68,30 @@ class Probe {
   void Progress(double percent, const std::string& step) {
     if (setup_.progress && setup_.progress->Showing()) setup_.progress->OnProgress(percent, {step});
   }
-  // A failed transfer: a block the card cannot keep, or a card that has gone.
-  void CheckCardAnswers() {
-    if (!io_.CardAnswers()) throw Abort{ProbeEnd::kDeviceFailed, "the card stopped answering"};
+  // After a failed transfer: false (the measurement ends) when it was not a block the card
+  // cannot keep but the card (or the reader) that has gone.
+  bool CardStillAnswers() {
+    if (io_.CardAnswers()) return true;
+    abort_ = Abort{ProbeEnd::kDeviceFailed, "the card stopped answering"};
+    return false;
   }
-  void CheckRun() const {
-    if (Stopped()) throw Abort{ProbeEnd::kStopped, "stopped before a verdict"};
+  // False when the run flag asks the measurement to end.
+  bool GoOn() {
+    if (!Stopped()) return true;
+    abort_ = Abort{ProbeEnd::kStopped, "stopped before a verdict"};
+    return false;
   }
 
+  // Each step below returns false when the measurement ends early, with abort_ saying why.
   std::optional<Abort> Open();
-  void Measure();
-  std::vector<Sample> TagRound(const std::vector<std::uint32_t>& blocks, std::uint32_t flush,
-                               double from, double to);
-  void Keep(std::vector<KeptBlock>& batch);
-  void Flush(std::uint32_t count);
-  void ScanLowBlocks(std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs);
-  std::uint64_t MeasureCache(std::uint32_t block, std::optional<std::uint32_t> alias);
-  void NarrowEnd(std::int64_t lastGood, std::int64_t firstBad);
+  bool Measure();
+  bool TagRound(const std::vector<std::uint32_t>& blocks, std::uint32_t flush, double from,
+                double to, std::vector<Sample>& samples);
+  bool Keep(std::vector<KeptBlock>& batch);
+  bool Flush(std::uint32_t count);
+  bool ScanLowBlocks(std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs);
+  bool MeasureCache(std::uint32_t block, std::optional<std::uint32_t> alias);
+  bool NarrowEnd(std::int64_t lastGood, std::int64_t firstBad);
 
   device::MpProcessCtrlSys& device_;
   device::DriveHandle handle_;
@@ -100,6 +107,7 @@ class Probe {
   std::vector<KeptBlock> kept_;
   std::vector<bool> tagRefused_;  // by index in kept_
   std::unordered_set<std::uint32_t> tagged_;
+  Abort abort_{ProbeEnd::kAnswered, {}};
 };
 
 std::optional<Abort> Probe::Open() {
@@ -149,39 +157,41 @@ std::optional<Abort> Probe::Open() {
   return std::nullopt;
 }
 
-void Probe::Keep(std::vector<KeptBlock>& batch) {
-  if (setup_.destructive) return;
+bool Probe::Keep(std::vector<KeptBlock>& batch) {
+  if (setup_.destructive) return true;
   if (!journal_->Keep(batch.data(), batch.size())) {
-    throw Abort{ProbeEnd::kNoJournal, "cannot write the journal " + journal_->Path()};
+    abort_ = Abort{ProbeEnd::kNoJournal, "cannot write the journal " + journal_->Path()};
+    return false;
   }
   kept_.insert(kept_.end(), batch.begin(), batch.end());
   tagRefused_.resize(kept_.size(), false);
+  return true;
 }
 
-std::vector<Sample> Probe::TagRound(const std::vector<std::uint32_t>& blocks, std::uint32_t flush,
-                                    double from, double to) {
+bool Probe::TagRound(const std::vector<std::uint32_t>& blocks, std::uint32_t flush, double from,
+                     double to, std::vector<Sample>& samples) {
   const double span = to - from;
-  std::vector<Sample> samples;
+  samples.clear();
   std::vector<KeptBlock> batch;
   Progress(from, "keeping the blocks to be written");
   for (const std::uint32_t block : blocks) {
-    CheckRun();
+    if (!GoOn()) return false;
     KeptBlock kept;
     kept.block = block;
     if (io_.Read(block, 1, kept.data.data())) {
       batch.push_back(kept);
     } else {
       // Never written: a block that cannot be read cannot be kept.
-      CheckCardAnswers();
+      if (!CardStillAnswers()) return false;
       samples.push_back({block, Seen::kReadFails, 0});
     }
   }
-  Keep(batch);
+  if (!Keep(batch)) return false;
   const std::size_t firstKept = kept_.size() - (setup_.destructive ? 0 : batch.size());
   Progress(from + span * 0.3, "writing tags");
   std::vector<std::uint32_t> written;
   for (std::size_t i = 0; i < batch.size(); ++i) {
-    CheckRun();
+    if (!GoOn()) return false;
     const std::uint32_t block = batch[i].block;
     const ProbeBlock tag = MakeProbeTag(nonce_, {block, 0});
     tagged_.insert(block);
@@ -189,19 +199,19 @@ std::vector<Sample> Probe::TagRound(const std::vector<std::uint32_t>& blocks, st
       written.push_back(block);
     } else {
       if (!setup_.destructive) tagRefused_[firstKept + i] = true;
-      CheckCardAnswers();
+      if (!CardStillAnswers()) return false;
       samples.push_back({block, Seen::kWriteFails, 0});
     }
   }
   Progress(from + span * 0.6, "passing the card's cache");
-  Flush(flush);
+  if (!Flush(flush)) return false;
   Progress(from + span * 0.8, "reading tags back");
   ProbeBlock now{};
   for (const std::uint32_t block : written) {
-    CheckRun();
+    if (!GoOn()) return false;
     Sample sample{block, Seen::kNotTag, 0};
     if (!io_.Read(block, 1, now.data())) {
-      CheckCardAnswers();
+      if (!CardStillAnswers()) return false;
       sample.seen = Seen::kReadFails;
     } else if (const auto name = ReadProbeTag(nonce_, now.data())) {
       sample.seen = name->block == block ? Seen::kOwn : Seen::kOther;
@@ -211,42 +221,40 @@ std::vector<Sample> Probe::TagRound(const std::vector<std::uint32_t>& blocks, st
   }
   std::sort(samples.begin(), samples.end(),
             [](const Sample& a, const Sample& b) { return a.block < b.block; });
-  return samples;
+  return true;
 }
 
-void Probe::Flush(std::uint32_t count) {
+bool Probe::Flush(std::uint32_t count) {
   // Each block is read and written back as it is: whatever the card does with the address,
   // the block ends as it was, and nothing needs keeping.
   std::vector<std::uint8_t> chunk(kChunkBytes);
   for (std::uint32_t done = 0; done < count;) {
-    CheckRun();
+    if (!GoOn()) return false;
     const std::uint64_t first = std::uint64_t{stride_} + flushDone_;
     if (first >= blocks_) {
       flushDone_ = 0;
-      if (stride_ >= blocks_) return;
+      if (stride_ >= blocks_) return true;
       continue;
     }
     const auto n = static_cast<std::uint32_t>(
         std::min<std::uint64_t>({kChunkSectors, count - done, blocks_ - first}));
     const auto block = static_cast<std::uint32_t>(first);
-    if (io_.Read(block, n, chunk.data())) {
-      if (!io_.Write(block, n, chunk.data())) CheckCardAnswers();
-    } else {
-      CheckCardAnswers();
-    }
+    const bool rewritten = io_.Read(block, n, chunk.data()) && io_.Write(block, n, chunk.data());
+    if (!rewritten && !CardStillAnswers()) return false;
     flushDone_ += n;
     done += n;
   }
+  return true;
 }
 
-void Probe::ScanLowBlocks(std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
+bool Probe::ScanLowBlocks(std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
   const std::uint32_t end = std::min(stride_, blocks_);
   std::vector<std::uint8_t> chunk(kChunkBytes);
   for (std::uint32_t block = 0; block < end; block += kChunkSectors) {
-    CheckRun();
+    if (!GoOn()) return false;
     const std::uint32_t n = std::min(kChunkSectors, end - block);
     if (!io_.Read(block, n, chunk.data())) {
-      CheckCardAnswers();
+      if (!CardStillAnswers()) return false;
       continue;
     }
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -254,16 +262,20 @@ void Probe::ScanLowBlocks(std::vector<std::pair<std::uint32_t, std::uint32_t>>& 
       if (name && name->block != block + i) pairs.emplace_back(block + i, name->block);
     }
   }
+  return true;
 }
 
-std::uint64_t Probe::MeasureCache(std::uint32_t block, std::optional<std::uint32_t> alias) {
+bool Probe::MeasureCache(std::uint32_t block, std::optional<std::uint32_t> alias) {
   KeptBlock kept;
   kept.block = block;
-  if (!io_.Read(block, 1, kept.data.data())) return 0;
+  if (!io_.Read(block, 1, kept.data.data())) return CardStillAnswers();
   std::vector<KeptBlock> batch{kept};
-  Keep(batch);
+  if (!Keep(batch)) return false;
   const ProbeBlock tag = MakeProbeTag(nonce_, {block, 1});
-  if (!io_.Write(block, 1, tag.data())) return 0;
+  if (!io_.Write(block, 1, tag.data())) {
+    if (!setup_.destructive) tagRefused_.back() = true;
+    return CardStillAnswers();
+  }
   // What the flash did with the tag shows once the cache has let it go: on a wrapping card it
   // is at the earlier address, on a card that loses it, it is no longer read back.
   ProbeBlock now{};
@@ -272,15 +284,16 @@ std::uint64_t Probe::MeasureCache(std::uint32_t block, std::optional<std::uint32
     return !io_.Read(block, 1, now.data()) || now != tag;
   };
   std::uint64_t passed = 0;
-  while (!flashShows()) {
-    if (passed >= setup_.flushBlocks) return passed;  // at least this much, past what is passed
-    Flush(kChunkSectors);
+  // Past the most the probe passes, the answer is "at least this much".
+  while (!flashShows() && passed < setup_.flushBlocks) {
+    if (!Flush(kChunkSectors)) return false;
     passed += kChunkSectors;
   }
-  return passed;
+  report_.cacheBlocks = passed;
+  return true;
 }
 
-void Probe::NarrowEnd(std::int64_t lastGood, std::int64_t firstBad) {
+bool Probe::NarrowEnd(std::int64_t lastGood, std::int64_t firstBad) {
   double percent = 75;
   while (firstBad - lastGood > 1) {
     const std::int64_t gap = firstBad - lastGood;
@@ -292,7 +305,8 @@ void Probe::NarrowEnd(std::int64_t lastGood, std::int64_t firstBad) {
       }
     }
     if (blocks.empty()) break;
-    const auto samples = TagRound(blocks, refineFlush_, percent, percent + 4);
+    std::vector<Sample> samples;
+    if (!TagRound(blocks, refineFlush_, percent, percent + 4, samples)) return false;
     percent = std::min(percent + 4, 88.0);
     for (const Sample& s : samples) {
       if (s.seen == Seen::kOwn) {
@@ -312,19 +326,21 @@ void Probe::NarrowEnd(std::int64_t lastGood, std::int64_t firstBad) {
     lastGood = std::min(lastGood, firstBad - 1);
   }
   report_.realBlocks = static_cast<std::uint64_t>(firstBad);
+  return true;
 }
 
-void Probe::Measure() {
+bool Probe::Measure() {
   std::vector<std::uint32_t> grid;
   for (std::uint64_t b = stride_ - 1; b < blocks_; b += stride_) {
     grid.push_back(static_cast<std::uint32_t>(b));
   }
   if (grid.back() != blocks_ - 1) grid.push_back(blocks_ - 1);
-  const std::vector<Sample> samples = TagRound(grid, setup_.flushBlocks, 0, 55);
+  std::vector<Sample> samples;
+  if (!TagRound(grid, setup_.flushBlocks, 0, 55, samples)) return false;
 
   Progress(60, "looking for tags that moved");
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // read at, tag of
-  ScanLowBlocks(pairs);
+  if (!ScanLowBlocks(pairs)) return false;
   for (const Sample& s : samples) {
     if (s.seen == Seen::kOther) pairs.emplace_back(s.block, s.other);
   }
@@ -347,8 +363,7 @@ void Probe::Measure() {
       }
     }
     Progress(70, "measuring the card's cache");
-    report_.cacheBlocks = MeasureCache(past, past % real);
-    return;
+    return MeasureCache(past, past % real);
   }
 
   std::int64_t lastGood = -1;
@@ -361,15 +376,15 @@ void Probe::Measure() {
         s.seen == Seen::kNotTag ? CounterfeitKind::kLosesWrites : CounterfeitKind::kFailsPast;
     if (report_.kind == CounterfeitKind::kLosesWrites) {
       Progress(70, "measuring the card's cache");
-      report_.cacheBlocks = MeasureCache(s.block, std::nullopt);
+      if (!MeasureCache(s.block, std::nullopt)) return false;
       if (report_.cacheBlocks)
         refineFlush_ = static_cast<std::uint32_t>(report_.cacheBlocks) + kChunkSectors;
     }
-    NarrowEnd(lastGood, s.block);
-    return;
+    return NarrowEnd(lastGood, s.block);
   }
   report_.kind = CounterfeitKind::kNone;
   report_.realBlocks = blocks_;
+  return true;
 }
 
 ProbeReport Probe::Run() {
@@ -378,12 +393,11 @@ ProbeReport Probe::Run() {
     report_.end = refused->end;
     report_.message = refused->message;
   } else {
-    try {
-      Measure();
+    if (Measure()) {
       report_.end = ProbeEnd::kAnswered;
-    } catch (const Abort& abort) {
-      report_.end = abort.end;
-      report_.message = abort.message;
+    } else {
+      report_.end = abort_.end;
+      report_.message = abort_.message;
       report_.kind = CounterfeitKind::kNone;
       report_.realBlocks = 0;
       report_.cacheBlocks = 0;

@@ -14,6 +14,13 @@ SimCardSetup Card(std::uint32_t lastLba, std::string code = {}, std::uint8_t sub
   return SimCardSetup{lastLba, std::move(code), subType, fromSeries};
 }
 
+std::optional<SimCardSetup> FindIn(const std::vector<SimProfile>& profiles, const char* name) {
+  for (const SimProfile& p : profiles) {
+    if (p.name == name) return p.card;
+  }
+  return std::nullopt;
+}
+
 std::vector<SimProfile> MakeProfiles() {
   std::vector<SimProfile> profiles;
   auto add = [&](std::string name, std::string description) -> SimProfile& {
@@ -108,6 +115,11 @@ std::vector<SimProfile> MakeProfiles() {
       p.card->realBlocks = fake.realBlocks;
       p.card->cacheBlocks = cached ? kFakeCache : 0;
     }
+  }
+  {
+    SimProfile& p = add("fake-wrap-slow", "fake-wrap taking 2 ms a command: a probe to stop");
+    p.card = FindIn(profiles, "fake-wrap");
+    p.commandMilliseconds = 2;
   }
   return profiles;
 }
