@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -20,15 +21,18 @@
 namespace brevan::console {
 namespace {
 
-// Tagged blocks spread over the card in the first round, one every `stride` blocks.
-constexpr std::uint32_t kGridPoints = 1024;
-// A wrapping card puts the first tag past its real size within `stride` blocks of block 0, where
-// a read of the first `stride` blocks finds it; that read is kept to this size on large cards
-// (which then get more tags instead).
-constexpr std::uint32_t kMaxStride = 65536;
+// Tagged blocks spread over the card in the first round, one every `stride` blocks. A wrapping
+// card puts the first tag past its real size within a stride of block 0, where a read of the
+// first stride finds it. Each tag costs five commands (keep, write, read back, put back, check),
+// the read of the first stride one command a transfer: the stride balances the two, and is kept
+// to 64 MiB on large cards (which then get more tags instead).
+constexpr std::uint32_t kMaxStride = 131072;
 constexpr std::uint32_t kMinStride = 64;
-// Tags per round when the real end is narrowed down between two tagged blocks.
-constexpr std::uint32_t kRefineTags = 63;
+constexpr std::uint32_t kCommandsPerTag = 5;
+// Tags per round when the real end is narrowed down between two tagged blocks: one (a binary
+// search) when nothing has to be passed through a cache between writing and reading back, else
+// many, so that the cache is passed once for all of them.
+constexpr std::uint32_t kRefineTagsBehindCache = 63;
 constexpr std::uint32_t kSmallestCard = 2 * kMinStride;
 
 enum class Seen { kOwn, kOther, kNotTag, kReadFails, kWriteFails };
@@ -128,7 +132,11 @@ std::optional<Abort> Probe::Open() {
   }
   blocks_ = lastLba + 1;
   report_.announcedBlocks = blocks_;
-  stride_ = std::clamp((blocks_ + kGridPoints - 1) / kGridPoints, kMinStride, kMaxStride);
+  io_.ChooseTransferSize(blocks_);
+  const double tags =
+      std::sqrt(static_cast<double>(blocks_) / (kCommandsPerTag * io_.TransferBlocks()));
+  const auto stride = static_cast<std::uint64_t>(blocks_ / std::max(tags, 16.0)) + 1;
+  stride_ = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(stride, kMinStride, kMaxStride));
   if (setup_.destructive) return std::nullopt;
 
   ProbeCardIdentity card;
@@ -227,7 +235,7 @@ bool Probe::TagRound(const std::vector<std::uint32_t>& blocks, std::uint32_t flu
 bool Probe::Flush(std::uint32_t count) {
   // Each block is read and written back as it is: whatever the card does with the address,
   // the block ends as it was, and nothing needs keeping.
-  std::vector<std::uint8_t> chunk(kChunkBytes);
+  std::vector<std::uint8_t> chunk(std::size_t{io_.TransferBlocks()} * kProbeBlockBytes);
   for (std::uint32_t done = 0; done < count;) {
     if (!GoOn()) return false;
     const std::uint64_t first = std::uint64_t{stride_} + flushDone_;
@@ -237,7 +245,7 @@ bool Probe::Flush(std::uint32_t count) {
       continue;
     }
     const auto n = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>({kChunkSectors, count - done, blocks_ - first}));
+        std::min<std::uint64_t>({io_.TransferBlocks(), count - done, blocks_ - first}));
     const auto block = static_cast<std::uint32_t>(first);
     const bool rewritten = io_.Read(block, n, chunk.data()) && io_.Write(block, n, chunk.data());
     if (!rewritten && !CardStillAnswers()) return false;
@@ -249,10 +257,11 @@ bool Probe::Flush(std::uint32_t count) {
 
 bool Probe::ScanLowBlocks(std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs) {
   const std::uint32_t end = std::min(stride_, blocks_);
-  std::vector<std::uint8_t> chunk(kChunkBytes);
-  for (std::uint32_t block = 0; block < end; block += kChunkSectors) {
+  const std::uint32_t transfer = io_.TransferBlocks();
+  std::vector<std::uint8_t> chunk(std::size_t{transfer} * kProbeBlockBytes);
+  for (std::uint32_t block = 0; block < end; block += transfer) {
     if (!GoOn()) return false;
-    const std::uint32_t n = std::min(kChunkSectors, end - block);
+    const std::uint32_t n = std::min(transfer, end - block);
     if (!io_.Read(block, n, chunk.data())) {
       if (!CardStillAnswers()) return false;
       continue;
@@ -297,7 +306,8 @@ bool Probe::NarrowEnd(std::int64_t lastGood, std::int64_t firstBad) {
   double percent = 75;
   while (firstBad - lastGood > 1) {
     const std::int64_t gap = firstBad - lastGood;
-    const std::int64_t step = std::max<std::int64_t>(1, gap / (kRefineTags + 1));
+    const std::int64_t tags = refineFlush_ ? kRefineTagsBehindCache : 1;
+    const std::int64_t step = std::max<std::int64_t>(1, gap / (tags + 1));
     std::vector<std::uint32_t> blocks;
     for (std::int64_t b = lastGood + step; b < firstBad; b += step) {
       if (!tagged_.count(static_cast<std::uint32_t>(b))) {
@@ -306,8 +316,8 @@ bool Probe::NarrowEnd(std::int64_t lastGood, std::int64_t firstBad) {
     }
     if (blocks.empty()) break;
     std::vector<Sample> samples;
-    if (!TagRound(blocks, refineFlush_, percent, percent + 4, samples)) return false;
-    percent = std::min(percent + 4, 88.0);
+    if (!TagRound(blocks, refineFlush_, percent, percent + 1, samples)) return false;
+    percent = std::min(percent + 1, 88.0);
     for (const Sample& s : samples) {
       if (s.seen == Seen::kOwn) {
         lastGood = std::max<std::int64_t>(lastGood, s.block);

@@ -117,9 +117,9 @@ std::vector<SimProfile> MakeProfiles() {
     }
   }
   {
-    SimProfile& p = add("fake-wrap-slow", "fake-wrap taking 2 ms a command: a probe to stop");
+    SimProfile& p = add("fake-wrap-slow", "fake-wrap taking 20 ms a command: a probe to stop");
     p.card = FindIn(profiles, "fake-wrap");
-    p.commandMilliseconds = 2;
+    p.commandMilliseconds = 20;
   }
   return profiles;
 }

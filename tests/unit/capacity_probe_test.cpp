@@ -178,7 +178,9 @@ TEST_F(CapacityProbeTest, FindsEachKindAndRealSizeToTheBlockAndPutsEveryBlockBac
     EXPECT_LT(report.blocksWritten, 60000u);
     EXPECT_EQ(report.blocksWritten, [&] {
       std::uint64_t n = 0;
-      for (const auto& cmd : CommandsWith(platform::kOpWrite10)) n += cmd.cdb[8];
+      for (const auto& cmd : CommandsWith(platform::kOpWrite10)) {
+        n += (std::uint32_t{cmd.cdb[7]} << 8) | cmd.cdb[8];
+      }
       return n;
     }());
   }
@@ -232,13 +234,14 @@ TEST_F(CapacityProbeTest, AStopPutsTheBlocksBackBeforeItEnds) {
   }
 }
 
-// The reader goes away while the tags are being written: the blocks cannot go back, the
+// The reader goes away while the tags are being written (its 100th command: after 3 set-up
+// commands and 65 blocks kept): the blocks cannot go back, the
 // journal stays, the card is not probed again until it is restored, and the restore (once the
 // reader is back) leaves the card as it was.
 TEST_F(CapacityProbeTest, AJournalLeftByAVanishedReaderIsRestoredOnlyToItsOwnCard) {
   Plug(UsedCard("fake-wrap"));
   sim.ClearCommands();
-  ASSERT_TRUE(sim.SetFault(name, {platform::sim::SimFaultKind::kVanish, 1700}));
+  ASSERT_TRUE(sim.SetFault(name, {platform::sim::SimFaultKind::kVanish, 100}));
   console::ProbeReport report = Probe();
   EXPECT_EQ(report.end, ProbeEnd::kDeviceFailed);
   EXPECT_FALSE(report.restored);
@@ -274,7 +277,7 @@ TEST_F(CapacityProbeTest, AJournalLeftByAVanishedReaderIsRestoredOnlyToItsOwnCar
   const auto restore = console::HandleProbeJournal(device, session->Handle(), setup.stateFolder,
                                                    console::JournalAction::kRestore);
   EXPECT_EQ(restore.end, console::JournalRestoreEnd::kRestored) << restore.message;
-  EXPECT_GT(restore.outcome.blocks, 1000u);
+  EXPECT_EQ(restore.outcome.blocks, 64u);  // the grid of a 4 GiB card, kept before the reader went
   EXPECT_EQ(restore.outcome.failed, 0u);
   EXPECT_EQ(restore.otherJournals, 0u);
   EXPECT_TRUE(Journals().empty());
@@ -284,7 +287,7 @@ TEST_F(CapacityProbeTest, AJournalLeftByAVanishedReaderIsRestoredOnlyToItsOwnCar
 
 TEST_F(CapacityProbeTest, ADiscardedJournalLetsTheCardBeProbedAgain) {
   Plug(UsedCard("fake-lost"));
-  ASSERT_TRUE(sim.SetFault(name, {platform::sim::SimFaultKind::kVanish, 1500}));
+  ASSERT_TRUE(sim.SetFault(name, {platform::sim::SimFaultKind::kVanish, 100}));
   EXPECT_EQ(Probe().end, ProbeEnd::kDeviceFailed);
   session->Release();
   ASSERT_TRUE(sim.Plug(name));

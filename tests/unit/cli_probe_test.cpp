@@ -96,7 +96,7 @@ TEST_F(ProbeCli, ATerminationRequestPutsTheBlocksBackAndEndsWithoutAVerdict) {
     EXPECT_EQ(j["stopped"], true);
     EXPECT_TRUE(j["verdict"].is_null());
     EXPECT_EQ(j["restored"], true);
-    // 2 ms a command: 3 s in, the blocks are kept and the tags being written.
+    // 20 ms a command: 3 s in, the blocks are kept and the tags written.
     EXPECT_GT(j["blocksKept"].get<std::uint64_t>(), 0u);
     EXPECT_TRUE(Journals().empty());
   }
