@@ -10,6 +10,13 @@
 #include "platform/windows/wide_text.h"
 
 namespace brevan::platform {
+namespace {
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(windows_os::WideFromUtf8(utf8));
+}
+
+}  // namespace
 
 std::string ProgramStateFolder(std::string& why) {
   const char* local = std::getenv("LOCALAPPDATA");
@@ -19,8 +26,8 @@ std::string ProgramStateFolder(std::string& why) {
   }
   const std::string folder = std::string(local) + "\\Brevan Inside";
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::u8path(folder), ec);
-  if (!std::filesystem::is_directory(std::filesystem::u8path(folder), ec)) {
+  std::filesystem::create_directories(PathOf(folder), ec);
+  if (!std::filesystem::is_directory(PathOf(folder), ec)) {
     why = "cannot make " + folder;
     return {};
   }
@@ -63,13 +70,12 @@ bool DurableFile::AppendDurably(const std::uint8_t* data, std::size_t size) {
 std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> paths;
   std::error_code ec;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::u8path(folder), ec)) {
-    const std::string name = entry.path().filename().u8string();
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(folder), ec)) {
+    const std::string name = windows_os::Utf8FromWide(entry.path().filename().wstring());
     if (name.size() > suffix.size() &&
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
         entry.is_regular_file(ec) && !entry.is_symlink(ec)) {
-      paths.push_back(entry.path().u8string());
+      paths.push_back(windows_os::Utf8FromWide(entry.path().wstring()));
     }
   }
   std::sort(paths.begin(), paths.end());
@@ -78,7 +84,7 @@ std::vector<std::string> FilesEndingWith(const std::string& folder, const std::s
 
 bool RemoveFileOnly(const std::string& path) {
   std::error_code ec;
-  const auto p = std::filesystem::u8path(path);
+  const auto p = PathOf(path);
   if (std::filesystem::is_directory(std::filesystem::symlink_status(p, ec))) return false;
   std::filesystem::remove(p, ec);
   return !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
