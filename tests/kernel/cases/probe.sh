@@ -77,7 +77,8 @@ expect_eq "the genuine disk's data is as it was" "$(store_hash)" "$before"
 # Refusals: a mounted file system, then a fixed disk; nothing is written.
 mke2fs -q "/dev/$d" >/dev/null 2>&1 || die "mke2fs failed"
 mkdir -p /mnt
-mount -t ext2 "/dev/$d" /mnt || die "could not mount the test file system"
+# Read-only, so that the only writer the disk could have is the probe.
+mount -t ext2 -o ro "/dev/$d" /mnt || die "could not mount the test file system"
 before=$(store_hash)
 cli probe "$d"
 expect_rc "probe refused on a mounted disk" 6
