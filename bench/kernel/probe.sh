@@ -26,7 +26,7 @@ load_disk() {
 peak() {
   PEAK=0
   while kill -0 "$1" 2>/dev/null; do
-    h=$(sed -n 's/^VmHWM: *\([0-9]*\) kB/\1/p' "/proc/$1/status" 2>/dev/null)
+    h=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$1/status" 2>/dev/null)
     [ -n "$h" ] && [ "$h" -gt "$PEAK" ] && PEAK=$h
     usleep 20000
   done
