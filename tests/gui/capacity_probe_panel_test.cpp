@@ -85,6 +85,12 @@ TEST_F(CapacityProbePanelTest, AWindowClosedMidProbePutsTheBlocksBackFirst) {
   panel.reset();
   EXPECT_EQ(Journals(), 0u);
   EXPECT_EQ(BlocksNotBlank(drive), 0u);
+  // Stopped, not waited for: the first 64 MiB, read last in 128 transfers, were never read.
+  std::size_t largeReads = 0;
+  for (const auto& c : sim.Commands()) {
+    largeReads += c.cdb[0] == platform::kOpRead10 && c.cdb[7] >= 4 ? 1 : 0;
+  }
+  EXPECT_LT(largeReads, 64u);
 }
 
 TEST_F(CapacityProbePanelTest, TheConsolePageCarriesIt) {
