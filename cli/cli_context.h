@@ -16,6 +16,8 @@ inline constexpr int kExitDeviceFailed = 1;
 inline constexpr int kExitUsage = 2;
 // A command that would send data to a disk holding a mounted file system, or to a fixed disk.
 inline constexpr int kExitRefused = 6;
+// The probe found a card that does not keep the size it announces.
+inline constexpr int kExitCounterfeit = 8;
 
 struct CliContext {
   bool json = false;

@@ -22,5 +22,6 @@ void AddDeviceCommands(CLI::App& app, CliContext& context, CommandFilter wanted 
 void AddRawCommand(CLI::App& app, CliContext& context, CommandFilter wanted = {});
 void AddDetectCommands(CLI::App& app, CliContext& context, CommandFilter wanted = {});
 void AddConsoleCommands(CLI::App& app, CliContext& context, CommandFilter wanted = {});
+void AddProbeCommand(CLI::App& app, CliContext& context, CommandFilter wanted = {});
 
 }  // namespace brevan::cli

@@ -46,7 +46,8 @@ std::string NamedCommand(const CLI::App& app, int argc, char** argv) {
 void AddCommands(CLI::App& app, CliContext& ctx, const std::string& named) {
   using AddGroup = void (*)(CLI::App&, CliContext&, brevan::cli::CommandFilter);
   constexpr AddGroup kGroups[] = {brevan::cli::AddDeviceCommands, brevan::cli::AddRawCommand,
-                                  brevan::cli::AddDetectCommands, brevan::cli::AddConsoleCommands};
+                                  brevan::cli::AddDetectCommands, brevan::cli::AddConsoleCommands,
+                                  brevan::cli::AddProbeCommand};
   if (!named.empty()) {
     for (const AddGroup add : kGroups) add(app, ctx, {named});
     if (!app.get_subcommands({}).empty()) return;

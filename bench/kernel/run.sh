@@ -3,6 +3,7 @@
 # against its sg3-utils peer in the same guest run:
 #   throughput  `read` of 64 MiB in 64 KiB chunks against sg_dd with 128-sector transfers
 #   latency     `capacity` against sg_readcap, `inquiry` against sg_inq
+#   probe       `probe` against f3probe on a wrapping scsi_debug disk: time, writes, memory
 # Prints each round and a summary; ratios are taken within one guest run. Under TCG (no usable
 # KVM) the absolute figures are those of an emulated machine; the ratios are what counts.
 #
@@ -16,9 +17,10 @@
 # touches many times over, and the fixed one is the nearer to what a real machine shows.
 #
 # usage: bench/kernel/run.sh [--cli FILE] [--cache DIR] [--work DIR] [--rounds N]
-#                            [--batch N] [--layout randomized|fixed|both] [throughput|latency]...
+#                            [--batch N] [--layout randomized|fixed|both]
+#                            [throughput|latency|probe]...
 # Defaults: build/bin/brevan-inside-cli, build/kernel-cache, build/bench-kernel, 5 rounds, 20
-# turns per latency round, both layouts, both benchmarks.
+# turns per latency round, both layouts, all three benchmarks.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -43,7 +45,7 @@ while [ $# -gt 0 ]; do
         *) echo "bench/kernel: --layout takes randomized, fixed or both" >&2; exit 2 ;;
       esac
       shift 2 ;;
-    throughput | latency) which="$which $1"; shift ;;
+    throughput | latency | probe) which="$which $1"; shift ;;
     -h | --help) sed -n '2,/^set -eu/{/^set -eu/d; s/^# \{0,1\}//; p}' "$0"; exit 0 ;;
     *) echo "bench/kernel: unknown argument: $1" >&2; exit 2 ;;
   esac
@@ -52,7 +54,7 @@ for n in "$rounds" "$batch"; do
   case "$n" in '' | *[!0-9]* | 0) echo "bench/kernel: --rounds and --batch want a count" >&2; exit 2 ;; esac
 done
 [ -x "$cli" ] || { echo "bench/kernel: no front end at $cli (build it first)" >&2; exit 2; }
-[ -n "$which" ] || which="throughput latency"
+[ -n "$which" ] || which="throughput latency probe"
 mkdir -p "$work"
 
 # The guest gets one script: the benchmark with the timing helpers and its settings in place of
@@ -103,6 +105,28 @@ summarise_latency() {
       c = n * batch
       printf "all rounds (%d runs each): capacity %.1f ms vs sg_readcap %.1f ms: %.2fx; inquiry %.1f ms vs sg_inq %.1f ms: %.2fx (goal <= 1.2x)\n",
         c, cap * 10 / c, rc * 10 / c, cap / rc, inq * 10 / c, si * 10 / c, inq / si
+    }'
+}
+
+# shellcheck disable=SC2317 # called by name below
+summarise_probe() {
+  awk '
+    $2 == "setup" { print "setup:", substr($0, index($0, $3)) }
+    $2 == "round" {
+      for (i = 4; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      # f3probe counts 512-byte sectors through the block layer; the probe counts 512-byte blocks.
+      printf "round %d: f3probe %.1f s, %d written, %d read, %d KiB, answer %s\n", $3,
+        v["f3_cs"] / 100, v["f3_written"], v["f3_read"], v["f3_kib"], v["f3_answer"]
+      printf "         probe   %.1f s, %d written, %d read, %d KiB, %s, real %s blocks, restored %s\n",
+        v["probe_cs"] / 100, v["probe_written"], v["probe_read"], v["probe_kib"], v["probe_kind"],
+        v["probe_real"], v["probe_restored"]
+      n++; ft += v["f3_cs"]; pt += v["probe_cs"]; fw += v["f3_written"]; pw += v["probe_written"]
+      if (v["probe_kib"] > pm) pm = v["probe_kib"]
+    }
+    END {
+      if (n == 0) { print "no rounds were measured"; exit 1 }
+      printf "all rounds: time ratio probe/f3probe %.3f, writes ratio %.3f (goals <= 0.25); probe peak memory %d KiB (goal < 65536)\n",
+        pt / ft, fw ? pw / fw : 0, pm
     }'
 }
 

@@ -35,7 +35,75 @@ void SimCard::Observe(std::uint32_t lba) {
   }
 }
 
-void SimCard::Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out) {
+namespace {
+
+// What an unwritten block of a used card holds: the same bytes for the same block every time.
+void FillOldData(std::uint32_t block, std::uint8_t* out) {
+  std::uint32_t x = block * 2654435761u + 0x9E3779B9u;
+  for (std::uint32_t i = 0; i < kSectorSize; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    out[i] = static_cast<std::uint8_t>(x);
+  }
+}
+
+}  // namespace
+
+void SimCard::Unwritten(std::uint32_t block, std::uint8_t* out) const {
+  if (setup_.oldData) {
+    FillOldData(block, out);
+  } else {
+    std::memset(out, 0, kSectorSize);
+  }
+}
+
+bool SimCard::PastRealSize(std::uint32_t lba) const {
+  return setup_.fake != SimFake::kNone && lba >= setup_.realBlocks;
+}
+
+bool SimCard::FlashRead(std::uint32_t lba, std::uint8_t* out) const {
+  std::uint32_t block = lba;
+  if (PastRealSize(lba)) {
+    switch (setup_.fake) {
+      case SimFake::kWraps:
+        block = lba % setup_.realBlocks;
+        break;
+      case SimFake::kLosesWrites:
+        Unwritten(lba, out);
+        return true;
+      case SimFake::kFailsPast:
+      case SimFake::kNone:
+        return false;
+    }
+  }
+  auto it = sectors_.find(block);
+  if (it == sectors_.end()) {
+    Unwritten(block, out);
+  } else {
+    std::memcpy(out, it->second.data(), kSectorSize);
+  }
+  return true;
+}
+
+bool SimCard::FlashWrite(std::uint32_t lba, const std::uint8_t* data) {
+  std::uint32_t block = lba;
+  if (PastRealSize(lba)) {
+    if (setup_.fake != SimFake::kWraps) return setup_.fake == SimFake::kLosesWrites;
+    block = lba % setup_.realBlocks;
+  }
+  std::memcpy(sectors_[block].data(), data, kSectorSize);
+  return true;
+}
+
+bool SimCard::FitsStore(std::uint32_t lba, std::uint32_t blocks) const {
+  if (sectors_.size() + cache_.size() + blocks <= setup_.storedSectors) return true;
+  std::size_t added = 0;
+  for (std::uint32_t i = 0; i < blocks; ++i) added += sectors_.count(lba + i) ? 0 : 1;
+  return sectors_.size() + added <= setup_.storedSectors;
+}
+
+bool SimCard::Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out) {
   Observe(lba);
   for (std::uint32_t i = 0; i < blocks; ++i) {
     std::uint8_t* sector = out + std::size_t{i} * kSectorSize;
@@ -46,26 +114,54 @@ void SimCard::Read(std::uint32_t lba, std::uint32_t blocks, std::uint8_t* out) {
       sector[19] = setup_.subType;
       continue;
     }
-    auto it = sectors_.find(block);
-    if (it == sectors_.end()) {
-      std::memset(sector, 0, kSectorSize);
-    } else {
-      std::memcpy(sector, it->second.data(), kSectorSize);
+    if (auto cached = cacheIndex_.find(block); cached != cacheIndex_.end()) {
+      std::memcpy(sector, cached->second->second.data(), kSectorSize);
+    } else if (!FlashRead(block, sector)) {
+      return false;
     }
   }
+  return true;
 }
 
 bool SimCard::Write(std::uint32_t lba, std::uint32_t blocks, const std::uint8_t* data) {
-  if (sectors_.size() + blocks > setup_.storedSectors) {
-    std::size_t added = 0;
-    for (std::uint32_t i = 0; i < blocks; ++i) added += sectors_.count(lba + i) ? 0 : 1;
-    if (sectors_.size() + added > setup_.storedSectors) return false;
+  if (!FitsStore(lba, blocks)) return false;
+  if (setup_.fake == SimFake::kFailsPast && setup_.cacheBlocks == 0) {
+    // Without a cache the card refuses the command before taking any of it.
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+      if (PastRealSize(lba + i)) return false;
+    }
   }
   for (std::uint32_t i = 0; i < blocks; ++i) {
-    auto& sector = sectors_[lba + i];
-    std::memcpy(sector.data(), data + std::size_t{i} * kSectorSize, kSectorSize);
+    const std::uint8_t* sector = data + std::size_t{i} * kSectorSize;
+    const std::uint32_t block = lba + i;
+    if (setup_.cacheBlocks == 0) {
+      FlashWrite(block, sector);
+      continue;
+    }
+    // A block written again moves to the back: the cache keeps the order of the last writes.
+    if (auto cached = cacheIndex_.find(block); cached != cacheIndex_.end()) {
+      cache_.erase(cached->second);
+      cacheIndex_.erase(cached);
+    }
+    Sector copy;
+    std::memcpy(copy.data(), sector, kSectorSize);
+    cache_.emplace_back(block, copy);
+    cacheIndex_[block] = std::prev(cache_.end());
+    while (cache_.size() > setup_.cacheBlocks) {
+      // What the flash refuses on the way out is lost without a word, as the write was
+      // already reported done.
+      FlashWrite(cache_.front().first, cache_.front().second.data());
+      cacheIndex_.erase(cache_.front().first);
+      cache_.pop_front();
+    }
   }
   return true;
+}
+
+void SimCard::FlushCache() {
+  for (const auto& [block, sector] : cache_) FlashWrite(block, sector.data());
+  cache_.clear();
+  cacheIndex_.clear();
 }
 
 }  // namespace brevan::platform::sim

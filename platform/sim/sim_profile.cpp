@@ -14,6 +14,13 @@ SimCardSetup Card(std::uint32_t lastLba, std::string code = {}, std::uint8_t sub
   return SimCardSetup{lastLba, std::move(code), subType, fromSeries};
 }
 
+std::optional<SimCardSetup> FindIn(const std::vector<SimProfile>& profiles, const char* name) {
+  for (const SimProfile& p : profiles) {
+    if (p.name == name) return p.card;
+  }
+  return std::nullopt;
+}
+
 std::vector<SimProfile> MakeProfiles() {
   std::vector<SimProfile> profiles;
   auto add = [&](std::string name, std::string description) -> SimProfile& {
@@ -81,6 +88,38 @@ std::vector<SimProfile> MakeProfiles() {
     SimProfile& p = add("fixed", "8 GiB fixed disk (not removable): data is refused");
     p.card = Card(k8GiB);
     p.fixedDisk = true;
+  }
+  // Counterfeit cards: each announces 4 GiB and keeps much less, with and without a write cache
+  // that hides what the flash does with recent writes.
+  constexpr std::uint32_t k4GiB = 0x7FFFFF;
+  constexpr std::uint32_t kFakeCache = 8192;  // 4 MiB
+  struct Fake {
+    const char* name;
+    SimFake kind;
+    std::uint32_t realBlocks;
+    const char* what;
+  };
+  constexpr Fake kFakes[] = {
+      {"fake-wrap", SimFake::kWraps, 0x20000, "keeps 64 MiB; block addresses wrap"},
+      {"fake-lost", SimFake::kLosesWrites, 1000000,
+       "keeps 1000000 blocks; later writes are lost, those blocks read zeros"},
+      {"fake-fail", SimFake::kFailsPast, 3000001, "keeps 3000001 blocks; past them it fails"},
+  };
+  for (const Fake& fake : kFakes) {
+    for (const bool cached : {false, true}) {
+      SimProfile& p = add(std::string(fake.name) + (cached ? "-cache" : ""),
+                          std::string("counterfeit 4 GiB card that ") + fake.what +
+                              (cached ? ", behind a 4 MiB write cache" : ""));
+      p.card = Card(k4GiB);
+      p.card->fake = fake.kind;
+      p.card->realBlocks = fake.realBlocks;
+      p.card->cacheBlocks = cached ? kFakeCache : 0;
+    }
+  }
+  {
+    SimProfile& p = add("fake-wrap-slow", "fake-wrap taking 20 ms a command: a probe to stop");
+    p.card = FindIn(profiles, "fake-wrap");
+    p.commandMilliseconds = 20;
   }
   return profiles;
 }

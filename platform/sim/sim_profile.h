@@ -13,6 +13,14 @@ namespace brevan::platform::sim {
 // card's, rather than a fill of a large simulated card taking all of the machine's memory.
 inline constexpr std::size_t kMaxStoredSectors = 524288;
 
+// How a counterfeit card treats the blocks past the flash it really has.
+enum class SimFake {
+  kNone,         // a genuine card: every announced block keeps its data
+  kWraps,        // block addresses wrap: block b lands on block b modulo the real size
+  kLosesWrites,  // writes past the real size are dropped; those blocks read as zeros
+  kFailsPast,    // reads and writes past the real size fail with a medium error
+};
+
 struct SimCardSetup {
   std::uint32_t lastLba = 0;  // READ CAPACITY's answer
   // The identification sector the firmware presents after a knock series; empty: never.
@@ -21,6 +29,14 @@ struct SimCardSetup {
   // The knock series (1 = the first) from which on the code is presented.
   int presentFromSeries = 1;
   std::size_t storedSectors = kMaxStoredSectors;
+  SimFake fake = SimFake::kNone;
+  std::uint32_t realBlocks = 0;  // blocks that really keep data, from block 0 (fakes only)
+  // A write cache of this many blocks in front of the flash: a written block reads back from it
+  // correctly until later writes push it out to where the flash really puts it. 0: none.
+  std::uint32_t cacheBlocks = 0;
+  // Blocks never written read as bytes made from their flash block number (a used card's old
+  // data) instead of zeros.
+  bool oldData = false;
 };
 
 struct SimProfile {

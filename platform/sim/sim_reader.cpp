@@ -119,7 +119,9 @@ ScsiOutcome SimReader::ReadWrite(const ScsiRequest& request) {
       return CheckCondition(request, kMediumError, 0x11, 0x00);  // unrecovered read error
     }
     const bool knock = card_->IsKnockBlock(lba);
-    card_->Read(lba, blocks, request.buffer);
+    if (!card_->Read(lba, blocks, request.buffer)) {
+      return CheckCondition(request, kMediumError, 0x11, 0x00);  // unrecovered read error
+    }
     ScsiOutcome out = Good();
     out.bytesTransferred = bytes;
     const int vanishAt = cardProfile_.vanishAtKnock;

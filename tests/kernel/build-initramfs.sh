@@ -56,6 +56,10 @@ for tool in sg_dd sg_readcap sg_inq; do
   fi
   sgtools="$sgtools $path"
 done
+# f3probe (package f3), the peer of the capacity probe's benchmark, goes in beside them when it is
+# there.
+f3probe=$(command -v f3probe || true)
+[ -z "$sgtools" ] || [ -z "$f3probe" ] || sgtools="$sgtools $f3probe"
 moddir=/lib/modules/$kver
 [ -f "$moddir/modules.dep" ] || { echo "build-initramfs: no modules for kernel $kver in $moddir" >&2; exit 2; }
 
