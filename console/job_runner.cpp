@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "console/card_addressing.h"
 #include "device/data_out_guard.h"
+#include "platform/printable_text.h"
 
 namespace brevan::console {
 namespace {
@@ -24,8 +26,15 @@ constexpr ResultLine kResultLines[] = {
     {kCdbDefine, "CDB", &ConsoleJob::commandResult},
     {kRead, "Read", &ConsoleJob::readResult},
     {kWrite, "Write", &ConsoleJob::writeResult},
-    {kInquiry, "Inquiry", &ConsoleJob::commandResult},
 };
+
+// A blank-padded text field of the INQUIRY data, without its padding, printable.
+std::string InquiryField(const std::uint8_t* data, std::size_t offset, std::size_t length) {
+  std::string text(reinterpret_cast<const char*>(data + offset), length);
+  const auto end = text.find_last_not_of(std::string(" \0", 2));
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  return platform::PrintableText(text);
+}
 
 }  // namespace
 
@@ -79,9 +88,23 @@ bool JobRunner::MayOverwrite(ConsoleJob& job, device::DriveHandle handle) {
   return false;
 }
 
+std::string JobRunner::FilePath(const std::string& name) const {
+  std::error_code ec;
+  const std::filesystem::path folder = env_.filesFolder.empty()
+                                           ? std::filesystem::current_path(ec)
+                                           : std::filesystem::path(env_.filesFolder);
+  return (folder / name).string();
+}
+
 void JobRunner::WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t length,
                           const std::string& name) {
-  if (!device_.WriteBinFile(data, length, name, true)) return;
+  // The device object names the full path on the memo, and a file it could not write whole is
+  // gone: the job did not leave what it was asked for.
+  if (!device_.WriteBinFile(data, length, FilePath(name), false)) {
+    job.fileFailed = true;
+    job.failed = true;
+    return;
+  }
   for (const std::string& written : job.filesWritten) {
     if (written == name) return;
   }
@@ -149,12 +172,19 @@ void JobRunner::RunInquiry(ConsoleJob& job, device::DriveHandle handle) {
   // pass-through status lines when it does not.
   job.commandResult = device_.InquiryIdentity(handle, job.identity);
   job.failed = !job.commandResult;
+  // What the technician sends it for: who the device says it is (device text, made printable).
+  if (job.commandResult) {
+    const std::uint8_t* data = device_.ReplyBuffer();
+    Line("Vendor : " + InquiryField(data, 8, 8));
+    Line("Product : " + InquiryField(data, 16, 16));
+  }
 }
 
 ResultStep JobRunner::RunResultStep(const ConsoleJob& job) {
   ResultStep step;
   if (job.pending && job.commandIndex == kReadCapacity) {
     step.capacityShown = true;
+    step.addressingUnit = job.capacity != 0 ? device_.AddressingUnit() : 512;
     if (job.capacity != 0) {
       char text[16];
       std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(job.capacity));

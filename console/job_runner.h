@@ -17,10 +17,11 @@ namespace brevan::console {
 
 // What the result step leaves for the page besides its memo line.
 struct ResultStep {
-  bool capacityShown = false;  // a Read Capacity job ran: show the two texts below
-  std::string sizeText;        // nyxEdDpSize: the last block number in hex, or empty
-  std::string sizeCaption;     // nyxLbSize: "Capacity: " and the size text, or "Capacity:"
-  bool executeEnabled = true;  // always: the next job may be started
+  bool capacityShown = false;          // a Read Capacity job ran: show the two texts below
+  std::string sizeText;                // nyxEdDpSize: the last block number in hex, or empty
+  std::string sizeCaption;             // nyxLbSize: "Capacity: " and the size text, or "Capacity:"
+  std::uint32_t addressingUnit = 512;  // of the card the last Read Capacity job found
+  bool executeEnabled = true;          // always: the next job may be started
 };
 
 class JobRunner {
@@ -47,8 +48,11 @@ class JobRunner {
   bool MayOverwrite(ConsoleJob& job, device::DriveHandle handle);
   // False once "Stop" cleared the run flag; marks the job stopped.
   bool GoOn(ConsoleJob& job);
+  // Writes a file of the job into the files folder; a failure marks the job.
   void WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t length,
                  const std::string& name);
+  // `name` in the files folder (a full path; an absolute name stays as it is).
+  std::string FilePath(const std::string& name) const;
   void Line(const std::string& text);
   void Progress(double percent, const std::vector<std::string>& lines);
   std::uint64_t Now() const;
