@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "console/card_addressing.h"
+#include "console/cdb_editor.h"
 #include "device/data_out_guard.h"
 #include "platform/printable_text.h"
+#include "platform/trace.h"
 
 namespace brevan::console {
 namespace {
@@ -36,7 +38,20 @@ std::string InquiryField(const std::uint8_t* data, std::size_t offset, std::size
   return platform::PrintableText(text);
 }
 
+// A preset's list text with its runs of blanks made single, for a trace line.
+std::string CollapsedBlanks(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string CapacityCaption(std::uint32_t lastLba) {
+  return "Capacity: " + device::CommonFunction::CapacityText(lastLba);
+}
 
 void FillSourcePattern(std::uint8_t* chunk) {
   for (std::uint32_t k = 0; k < kChunkSectors; ++k) {
@@ -114,6 +129,21 @@ void JobRunner::WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t
 void JobRunner::RunJob(ConsoleJob& job, device::DriveHandle handle) {
   job.ClearResults();
   if (!job.pending) return;
+  // Each job's start and end go to the trace, so a long one can be followed from outside.
+  const auto& presets = StandardPresets();
+  const std::string name =
+      job.commandIndex >= 0 && job.commandIndex < static_cast<int>(presets.size())
+          ? CollapsedBlanks(presets[static_cast<std::size_t>(job.commandIndex)].item)
+          : "no command";
+  platform::SendTrace("Console job: " + name + " started");
+  RunIndex(job, handle);
+  platform::SendTrace("Console job: " + name +
+                      (job.stopped  ? " ended: stopped"
+                       : job.failed ? " ended: failed"
+                                    : " ended"));
+}
+
+void JobRunner::RunIndex(ConsoleJob& job, device::DriveHandle handle) {
   switch (job.commandIndex) {
     case kCdbDefine:
       RunCdb(job, handle);
@@ -189,7 +219,7 @@ ResultStep JobRunner::RunResultStep(const ConsoleJob& job) {
       char text[16];
       std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(job.capacity));
       step.sizeText = text;
-      step.sizeCaption = "Capacity: " + device::CommonFunction::CapacityText(job.capacity);
+      step.sizeCaption = CapacityCaption(job.capacity);
     } else {
       step.sizeCaption = "Capacity:";
     }

@@ -35,6 +35,7 @@ class JobRunner {
   ResultStep RunResultStep(const ConsoleJob& job);
 
  private:
+  void RunIndex(ConsoleJob& job, device::DriveHandle handle);
   void RunCdb(ConsoleJob& job, device::DriveHandle handle);
   void RunReadCapacity(ConsoleJob& job, device::DriveHandle handle);
   void RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool write);
@@ -64,6 +65,10 @@ class JobRunner {
   platform::ZeroedBlock area_ = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
   std::span<std::uint8_t> transfer_{area_.Data(), area_.Size()};
 };
+
+// The capacity caption (`nyxLbSize`) a Read Capacity job shows for a last block number; the
+// widest is that of the largest card a capacity can name (0xFFFFFFFF).
+std::string CapacityCaption(std::uint32_t lastLba);
 
 // The copy-list and fill source: 128 sectors of 512 bytes, sector k filled with the byte k.
 void FillSourcePattern(std::uint8_t* chunk);
