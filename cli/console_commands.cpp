@@ -17,6 +17,7 @@
 #include "cli/terminal_text.h"
 #include "console/card_addressing.h"
 #include "console/console_buffer.h"
+#include "console/copy_list_file.h"
 #include "console/data_setup.h"
 #include "console/file_checksum.h"
 #include "console/job_runner.h"
@@ -119,7 +120,8 @@ struct ConsoleCommand {
   device::MpProcessCtrlSys device;
   std::atomic<bool> run{true};
   TerminalProgress progress;
-  console::JobRunner runner{device, {&memo, &progress, &run, {}}};
+  // Files in the current directory; the fill's lines go to the progress line, not the output.
+  console::JobRunner runner{device, {&memo, &progress, &run, {}, {}, false}};
   console::ConsoleJob job;
   console::ConsoleBuffer buffer;
 };
@@ -158,6 +160,8 @@ void SetJobExit(CliContext& ctx, const console::ConsoleJob& job, bool pass) {
     ctx.exitCode = kExitUsage;
   } else if (job.stopped) {
     ctx.Fail(kExitDeviceFailed, "stopped by an interrupt; the job did not finish");
+  } else if (job.fileFailed) {
+    ctx.Fail(kExitDeviceFailed, "a file of the job could not be written whole (see above)");
   } else if (!pass) {
     ctx.exitCode = kExitDeviceFailed;
   }
@@ -230,7 +234,8 @@ void RunRead(CliContext& ctx, const TransferArgs& args) {
     command.Run(console::kRead, handle);
   });
   if (!ran) return;
-  const bool pass = command.job.readResult;
+  // Dumps that could not be written leave no pass, whatever the reads did.
+  const bool pass = command.job.readResult && !command.job.fileFailed;
   SetJobExit(ctx, command.job, pass);
   if (ctx.json) ctx.Emit(TransferJson(ctx, command, lba, args.count, pass), "");
 }
@@ -279,6 +284,13 @@ void RunWrite(CliContext& ctx, TransferArgs args) {
 }
 
 void RunCopyList(CliContext& ctx, const std::string& listFile, std::uint64_t count) {
+  // Refused before the drive is opened: a FIFO or an endless file would hold it open.
+  std::vector<std::string> lines;
+  std::string why;
+  if (!console::LoadCopyList(listFile, lines, why)) {
+    ctx.Fail(kExitUsage, "cannot use " + listFile + " as the list: " + why);
+    return;
+  }
   ConsoleCommand command(ctx);
   const bool ran = OnDrive(ctx, command, Sends::kData, true, [&](device::DriveHandle handle) {
     command.job.listFile = listFile;

@@ -61,7 +61,9 @@ void ApplyStandardPreset(ConsoleSettings& settings) {
   const StandardPreset& preset = presets[static_cast<std::size_t>(index)];
   settings.cdb[0] = preset.opcode;
   if (index == kRead || index == kWrite) {
-    platform::StoreBe32(&settings.cdb[2], static_cast<std::uint32_t>(settings.cardAddress / 512));
+    platform::StoreBe32(&settings.cdb[2], static_cast<std::uint32_t>(
+                                              settings.cardAddress /
+                                              std::max<std::uint32_t>(settings.addressingUnit, 1)));
     settings.cdb[8] = static_cast<std::uint8_t>(settings.sectorLength);
   }
   if (preset.data != DataChoice::kNeither) settings.data = preset.data;

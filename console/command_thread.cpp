@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/thread_name.h"
+#include "platform/trace.h"
 
 namespace brevan::console {
 
@@ -58,6 +59,7 @@ void commandThread::Execute() {
     return;
   }
   driveOpen_ = true;
+  platform::SendTrace("Console worker: drive open");
   while (Poll() && !terminated_) {
     if (!flags_.consoleJobRequested) {
       flags_.consoleWorkerIdle = true;
@@ -78,6 +80,7 @@ void commandThread::Execute() {
     });
   }
   drive_.Close();
+  platform::SendTrace("Console worker: drive closed");
   ended_ = true;
 }
 

@@ -65,7 +65,8 @@ bool ConsoleController::Connect(const std::string& deviceText, bool normalReader
     if (auto alive = self.lock()) (*alive)->OnWorkerLost();
   };
   worker_ = std::make_unique<commandThread>(
-      flags_, mainLoop_, JobEnvironment{&memo_, progress_, &flags_.consoleRunFlag, clock_}, target,
+      flags_, mainLoop_,
+      JobEnvironment{&memo_, progress_, &flags_.consoleRunFlag, clock_, filesFolder_}, target,
       std::move(hooks));
   worker_->Resume();
   view_.groupsEnabled = true;
@@ -108,6 +109,7 @@ DisconnectResult ConsoleController::Disconnect() {
 }
 
 bool ConsoleController::Execute(const ConsoleSettings& settings) {
+  if (ending_) return false;
   flags_.consoleRunFlag = true;
   if (!worker_) {
     flags_.consoleJobRequested = false;
@@ -118,19 +120,23 @@ bool ConsoleController::Execute(const ConsoleSettings& settings) {
     return false;
   }
   if (flags_.consoleJobRequested || !view_.executeEnabled) return false;
+  // Only the jobs that move the console buffer depend on its size: Read Capacity, Inquiry,
+  // Request Sense and the two tests bring their own areas.
+  const int index = settings.commandIndex;
+  const bool movesBuffer = index == kCdbDefine || index == kRead || index == kWrite;
   const std::uint64_t size = settings.TransferSize();
-  if (size > UINT32_MAX) {
+  if (movesBuffer && size > UINT32_MAX) {
     memo_.AppendLine("A transfer of " + std::to_string(size) +
                      " bytes is more than one job can move; nothing was sent.");
     return false;
   }
-  if (settings.data == DataChoice::kIn) {
+  if (movesBuffer && settings.data == DataChoice::kIn) {
     if (!buffer_.Allocate(size)) {
       memo_.AppendLine("Cannot set aside " + std::to_string(size) +
                        " bytes for the data; nothing was sent.");
       return false;
     }
-  } else if (settings.data == DataChoice::kOut && !settings.writeByFile) {
+  } else if (movesBuffer && settings.data == DataChoice::kOut && !settings.writeByFile) {
     if (!BuildPattern(settings)) return false;
   }
   view_.executeEnabled = false;
@@ -174,6 +180,7 @@ void ConsoleController::OnResult(const ResultStep& step) {
   if (step.capacityShown) {
     view_.sizeText = step.sizeText;
     view_.sizeCaption = step.sizeCaption;
+    view_.addressingUnit = step.addressingUnit;
   }
   view_.executeEnabled = step.executeEnabled;
   Changed();

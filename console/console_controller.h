@@ -29,6 +29,9 @@ struct ConsoleView {
   bool executeEnabled = false;               // nyxBtDpExe
   std::string sizeText = "0";                // nyxEdDpSize
   std::string sizeCaption = "Capacity  : ";  // nyxLbSize
+  // Card-address units a block takes on the card the last Read Capacity job found (512 before
+  // one, or on a card up to 2 GiB; 1 above): what the address field is kept a multiple of.
+  std::uint32_t addressingUnit = 512;
 };
 
 enum class DisconnectResult {
@@ -82,6 +85,16 @@ class ConsoleController {
   bool Execute(const ConsoleSettings& settings);
   // "Stop": the whole-card fill (and every long job) ends after the chunk in progress.
   void Stop() { flags_.consoleRunFlag = false; }
+  // The program is ending: a running job ends as on "Stop", and Execute hands over nothing more.
+  void EndJobs() {
+    ending_ = true;
+    flags_.consoleRunFlag = false;
+  }
+  bool Ending() const { return ending_; }
+  // Where the jobs write their files and look for the copy-list test's list (a full path, or
+  // empty: the current directory); takes effect at the next Connect.
+  void SetFilesFolder(std::string folder) { filesFolder_ = std::move(folder); }
+  const std::string& FilesFolder() const { return filesFolder_; }
 
   // "Write By Pattern" clicked: the pattern buffer for the settings' transfer size.
   bool BuildPattern(const ConsoleSettings& settings);
@@ -106,6 +119,8 @@ class ConsoleController {
   std::function<void()> listener_;
   ProgressListener* progress_ = nullptr;
   std::function<std::uint64_t()> clock_;
+  std::string filesFolder_;
+  bool ending_ = false;
   // Lets a notice posted by a worker find out that the controller is gone.
   std::shared_ptr<ConsoleController*> self_;
 };

@@ -25,7 +25,7 @@ inline constexpr int kRequestSense = 5;
 inline constexpr int kCopyFile = 6;
 inline constexpr int kWrcTest = 7;
 
-// The list file of the copy-list test, read from the current directory.
+// The list file of the copy-list test, read from the console's files folder.
 inline constexpr char kCopyListFile[] = "COPYLIST.txt";
 
 struct ConsoleJob {
@@ -61,10 +61,11 @@ struct ConsoleJob {
   bool refused = false;         // the data guard refused to send data
   bool badInput = false;        // the job's own input (lengths, address, list file) was refused
   bool stopped = false;         // "Stop" (or a signal) ended it early
+  bool fileFailed = false;      // a file the job writes could not be written whole
   std::uint32_t failCount = 0;  // copy-list test
   std::vector<std::uint32_t> passMilliseconds;
   float average = 0;
-  std::vector<std::string> filesWritten;  // dump files, by name in the current directory
+  std::vector<std::string> filesWritten;  // dump files, by name in the files folder
   std::string identity;                   // Inquiry
 
   // Timing of the current transfer: the last chunk's and the passes' milliseconds.
@@ -73,7 +74,7 @@ struct ConsoleJob {
 
   void ClearResults() {
     readResult = writeResult = commandResult = false;
-    failed = refused = badInput = stopped = false;
+    failed = refused = badInput = stopped = fileFailed = false;
     failCount = 0;
     passMilliseconds.clear();
     average = 0;

@@ -26,8 +26,11 @@ struct ConsoleSettings {
   std::uint32_t timeoutSeconds = 5;  // nyxEdTimeout
   std::uint32_t dataLength = 0;      // nyxEdDataLen, bytes ("CDB Define" only)
   std::uint64_t cardAddress = 0;     // nyxEdDpLba: a card address, shown in hexadecimal
-  std::uint32_t sectorLength = 1;    // nyxEdDpLen: 512-byte sectors
-  std::uint32_t repeatCount = 1;     // CSpinEdit2
+  // Card-address units a block takes: 512 (byte addresses) until a Read Capacity job found a
+  // card above 2 GiB, then 1 (block addresses). The address field is kept a multiple of it.
+  std::uint32_t addressingUnit = 512;
+  std::uint32_t sectorLength = 1;  // nyxEdDpLen: 512-byte sectors
+  std::uint32_t repeatCount = 1;   // CSpinEdit2
 
   // "Data setup"
   bool writeByFile = false;  // nyxRbDpWF; nyxRbDpWP when false

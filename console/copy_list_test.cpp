@@ -3,11 +3,14 @@
 #include <cctype>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "console/card_addressing.h"
+#include "console/copy_list_file.h"
 #include "console/job_runner.h"
+#include "platform/regular_file.h"
 #include "platform/scsi_opcodes.h"
-#include "platform/string_list.h"
 
 namespace brevan::console {
 namespace {
@@ -39,23 +42,43 @@ struct ListEntry {
 
 }  // namespace
 
+bool LoadCopyList(const std::string& path, std::vector<std::string>& lines, std::string& why) {
+  lines.clear();
+  std::vector<std::uint8_t> data;
+  if (!platform::ReadRegularFile(path, kMaxListBytes, data, why)) return false;
+  std::string line;
+  for (const std::uint8_t byte : data) {
+    if (byte == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line += static_cast<char>(byte);
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return true;
+}
+
 void JobRunner::RunCopyList(ConsoleJob& job, device::DriveHandle handle) {
   if (job.capacity == 0) return;
   // Everything is checked before the first block is written.
-  platform::StringList list;
-  if (!list.LoadFromFile(job.listFile)) {
-    Line("Cannot read " + job.listFile + "; the copy-list test did not run.");
+  const std::string listPath = FilePath(job.listFile);
+  Line(listPath);
+  std::vector<std::string> lines;
+  std::string why;
+  if (!LoadCopyList(listPath, lines, why)) {
+    Line("Cannot read " + listPath + " (" + why + "); the copy-list test did not run.");
     job.failed = true;
     job.badInput = true;
     return;
   }
   std::vector<ListEntry> entries;
-  for (std::size_t i = 0; i < list.Count(); ++i) {
-    const std::string text = Trimmed(list[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string text = Trimmed(lines[i]);
     if (text.empty()) continue;  // a blank line, such as an editor's last one, names nothing
     std::uint64_t block = 0;
     if (!ParseBlock(text, block)) {
-      Line(job.listFile + " line " + std::to_string(i + 1) + ": \"" + text +
+      Line(listPath + " line " + std::to_string(i + 1) + ": \"" + text +
            "\" is not a block number; the copy-list test did not run.");
       job.failed = true;
       job.badInput = true;
@@ -80,17 +103,30 @@ void JobRunner::RunCopyList(ConsoleJob& job, device::DriveHandle handle) {
   const std::uint32_t unit = device_.AddressingUnit();
   const double steps = 2.0 * static_cast<double>(entries.size());
   // A line is a block number on every card: its card address follows the addressing unit.
-  for (std::size_t i = 0; i < entries.size() && GoOn(job); ++i) {
+  // The blocks before a failed write are the ones that hold the pattern.
+  std::size_t written = 0;
+  bool writeFailed = false;
+  for (; written < entries.size() && GoOn(job); ++written) {
     if (!device_.ReadWriteSectors(handle, platform::kOpWrite10,
-                                  BlockAddress(entries[i].block, unit), source.data(), job.length,
-                                  kCopyTimeout)) {
+                                  BlockAddress(entries[written].block, unit), source.data(),
+                                  job.length, kCopyTimeout)) {
       job.writeResult = false;
       job.failed = true;
+      writeFailed = true;
       break;
     }
-    Progress(100.0 * static_cast<double>(i + 1) / steps, {"Write " + entries[i].text});
+    Progress(100.0 * static_cast<double>(written + 1) / steps, {"Write " + entries[written].text});
   }
   for (std::size_t i = 0; i < entries.size() && !job.stopped && GoOn(job); ++i) {
+    if (i >= written) {
+      // Reading back a block that was never written would compare whatever it held before:
+      // with a pattern of zeros, an untouched block compares equal.
+      Line("Cmp Fail: " + entries[i].text +
+           (writeFailed && i == written ? " (the write failed; not compared)"
+                                        : " (not written after a failed write; not compared)"));
+      ++job.failCount;
+      continue;
+    }
     if (!device_.ReadWriteSectors(handle, platform::kOpRead10, BlockAddress(entries[i].block, unit),
                                   transfer_.data(), job.length, kCopyTimeout)) {
       job.readResult = false;

@@ -26,13 +26,19 @@ class ProgressListener {
 
 struct JobEnvironment {
   platform::Memo* memo = nullptr;  // the console's output memo; null: lines go nowhere
-  // Null: the whole-card fill shows its progress lines on the memo, cleared before each chunk,
-  // and the other jobs show none.
+  // Null: the jobs report no progress besides their memo lines.
   ProgressListener* progress = nullptr;
   // `consoleRunFlag`; null: nothing stops a job.
   const std::atomic<bool>* runFlag = nullptr;
   // Milliseconds; empty: the steady clock.
   std::function<std::uint64_t()> clock;
+  // Where the console's files (dumps, the copy-list test's list and failures) are written and
+  // looked for; empty: the current directory.
+  std::string filesFolder;
+  // Whether the whole-card fill writes its two lines on the memo (cleared before each chunk)
+  // besides reporting progress. Off where the memo cannot be cleared and every line stays (a
+  // terminal), so a card's worth of lines would scroll past.
+  bool fillLinesOnMemo = true;
 };
 
 }  // namespace brevan::console

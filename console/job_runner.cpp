@@ -5,9 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "console/card_addressing.h"
+#include "console/cdb_editor.h"
 #include "device/data_out_guard.h"
+#include "platform/printable_text.h"
+#include "platform/trace.h"
 
 namespace brevan::console {
 namespace {
@@ -33,10 +37,30 @@ constexpr ResultLine kResultLines[] = {
     {kCdbDefine, "CDB", &ConsoleJob::commandResult},
     {kRead, "Read", &ConsoleJob::readResult},
     {kWrite, "Write", &ConsoleJob::writeResult},
-    {kInquiry, "Inquiry", &ConsoleJob::commandResult},
 };
 
+// A blank-padded text field of the INQUIRY data, without its padding, printable.
+std::string InquiryField(const std::uint8_t* data, std::size_t offset, std::size_t length) {
+  std::string text(reinterpret_cast<const char*>(data + offset), length);
+  const auto end = text.find_last_not_of(std::string(" \0", 2));
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  return platform::PrintableText(text);
+}
+
+// A preset's list text with its runs of blanks made single, for a trace line.
+std::string CollapsedBlanks(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string CapacityCaption(std::uint32_t lastLba) {
+  return "Capacity: " + device::CommonFunction::CapacityText(lastLba);
+}
 
 void FillSourcePattern(std::uint8_t* chunk) {
   for (std::uint32_t k = 0; k < kChunkSectors; ++k) {
@@ -101,9 +125,23 @@ void JobRunner::Refuse(ConsoleJob& job, const std::string& line) {
   job.failed = true;
 }
 
+std::string JobRunner::FilePath(const std::string& name) const {
+  std::error_code ec;
+  const std::filesystem::path folder = env_.filesFolder.empty()
+                                           ? std::filesystem::current_path(ec)
+                                           : std::filesystem::path(env_.filesFolder);
+  return (folder / name).string();
+}
+
 void JobRunner::WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t length,
                           const std::string& name) {
-  if (!device_.WriteBinFile(data, length, name, true)) return;
+  // The device object names the full path on the memo, and a file it could not write whole is
+  // gone: the job did not leave what it was asked for.
+  if (!device_.WriteBinFile(data, length, FilePath(name), false)) {
+    job.fileFailed = true;
+    job.failed = true;
+    return;
+  }
   for (const std::string& written : job.filesWritten) {
     if (written == name) return;
   }
@@ -116,6 +154,21 @@ void JobRunner::RunJob(ConsoleJob& job, device::DriveHandle handle) {
   // A hold the data guard took lasts for this job: the drive stays open between jobs, and the
   // disk is the user's again (to mount, say) as soon as the job has ended.
   const DataOutHoldEnd holdEnd{handle};
+  // Each job's start and end go to the trace, so a long one can be followed from outside.
+  const auto& presets = StandardPresets();
+  const std::string name =
+      job.commandIndex >= 0 && job.commandIndex < static_cast<int>(presets.size())
+          ? CollapsedBlanks(presets[static_cast<std::size_t>(job.commandIndex)].item)
+          : "no command";
+  platform::SendTrace("Console job: " + name + " started");
+  RunIndex(job, handle);
+  platform::SendTrace("Console job: " + name +
+                      (job.stopped  ? " ended: stopped"
+                       : job.failed ? " ended: failed"
+                                    : " ended"));
+}
+
+void JobRunner::RunIndex(ConsoleJob& job, device::DriveHandle handle) {
   switch (job.commandIndex) {
     case kCdbDefine:
       RunCdb(job, handle);
@@ -174,17 +227,24 @@ void JobRunner::RunInquiry(ConsoleJob& job, device::DriveHandle handle) {
   // pass-through status lines when it does not.
   job.commandResult = device_.InquiryIdentity(handle, job.identity);
   job.failed = !job.commandResult;
+  // What the technician sends it for: who the device says it is (device text, made printable).
+  if (job.commandResult) {
+    const std::uint8_t* data = device_.ReplyBuffer();
+    Line("Vendor : " + InquiryField(data, 8, 8));
+    Line("Product : " + InquiryField(data, 16, 16));
+  }
 }
 
 ResultStep JobRunner::RunResultStep(const ConsoleJob& job) {
   ResultStep step;
   if (job.pending && job.commandIndex == kReadCapacity) {
     step.capacityShown = true;
+    step.addressingUnit = job.capacity != 0 ? device_.AddressingUnit() : 512;
     if (job.capacity != 0) {
       char text[16];
       std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(job.capacity));
       step.sizeText = text;
-      step.sizeCaption = "Capacity: " + device::CommonFunction::CapacityText(job.capacity);
+      step.sizeCaption = CapacityCaption(job.capacity);
     } else {
       step.sizeCaption = "Capacity:";
     }

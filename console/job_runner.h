@@ -17,10 +17,11 @@ namespace brevan::console {
 
 // What the result step leaves for the page besides its memo line.
 struct ResultStep {
-  bool capacityShown = false;  // a Read Capacity job ran: show the two texts below
-  std::string sizeText;        // nyxEdDpSize: the last block number in hex, or empty
-  std::string sizeCaption;     // nyxLbSize: "Capacity: " and the size text, or "Capacity:"
-  bool executeEnabled = true;  // always: the next job may be started
+  bool capacityShown = false;          // a Read Capacity job ran: show the two texts below
+  std::string sizeText;                // nyxEdDpSize: the last block number in hex, or empty
+  std::string sizeCaption;             // nyxLbSize: "Capacity: " and the size text, or "Capacity:"
+  std::uint32_t addressingUnit = 512;  // of the card the last Read Capacity job found
+  bool executeEnabled = true;          // always: the next job may be started
 };
 
 class JobRunner {
@@ -34,6 +35,7 @@ class JobRunner {
   ResultStep RunResultStep(const ConsoleJob& job);
 
  private:
+  void RunIndex(ConsoleJob& job, device::DriveHandle handle);
   void RunCdb(ConsoleJob& job, device::DriveHandle handle);
   void RunReadCapacity(ConsoleJob& job, device::DriveHandle handle);
   void RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool write);
@@ -51,8 +53,11 @@ class JobRunner {
   void Refuse(ConsoleJob& job, const std::string& line);
   // False once "Stop" cleared the run flag; marks the job stopped.
   bool GoOn(ConsoleJob& job);
+  // Writes a file of the job into the files folder; a failure marks the job.
   void WriteDump(ConsoleJob& job, const std::uint8_t* data, std::size_t length,
                  const std::string& name);
+  // `name` in the files folder (a full path; an absolute name stays as it is).
+  std::string FilePath(const std::string& name) const;
   void Line(const std::string& text);
   void Progress(double percent, const std::vector<std::string>& lines);
   std::uint64_t Now() const;
@@ -64,6 +69,10 @@ class JobRunner {
   platform::ZeroedBlock area_ = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
   std::span<std::uint8_t> transfer_{area_.Data(), area_.Size()};
 };
+
+// The capacity caption (`nyxLbSize`) a Read Capacity job shows for a last block number; the
+// widest is that of the largest card a capacity can name (0xFFFFFFFF).
+std::string CapacityCaption(std::uint32_t lastLba);
 
 // The copy-list and fill source: 128 sectors of 512 bytes, sector k filled with the byte k.
 void FillSourcePattern(std::uint8_t* chunk);

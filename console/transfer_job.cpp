@@ -6,6 +6,7 @@
 
 #include "console/card_addressing.h"
 #include "console/job_runner.h"
+#include "platform/main_loop.h"
 #include "platform/scsi_opcodes.h"
 
 namespace brevan::console {
@@ -80,8 +81,8 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
           job.failed = true;
           break;
         }
-        result = true;
         job.elapsed = static_cast<std::uint32_t>(Now() - start);
+        result = true;
         done += chunk;
         // The line is made only for a display that shows it: this runs for every 64 KiB.
         if (env_.progress && env_.progress->Showing()) {
@@ -90,6 +91,9 @@ void JobRunner::RunTransfer(ConsoleJob& job, device::DriveHandle handle, bool wr
                    {(write ? "Write pass " : "Read pass ") + std::to_string(pass + 1) + "/" +
                     std::to_string(job.repeatCount)});
         }
+        // Lets the page handle a click on "Stop" (or the program's end) before the next chunk;
+        // the chunk's own time is taken before this.
+        platform::PauseWithEvents(0);
       }
       if (!write && result && job.saveToBin && job.keepReadData && done == length) {
         WriteDump(job, job.buffer, job.length, DumpName(job.address, job.length));

@@ -33,13 +33,12 @@ void JobRunner::RunFill(ConsoleJob& job, device::DriveHandle handle) {
     std::snprintf(done, sizeof done, "Write..%0.2f%%   ", percent);
     char where[40];
     std::snprintf(where, sizeof where, "LBA : (0x%" PRIX64 ")", address);
-    if (env_.progress) {
-      Progress(percent, {done, where});
-    } else if (env_.memo) {
+    if (env_.fillLinesOnMemo && env_.memo) {
       env_.memo->Clear();
       Line(done);
       Line(where);
     }
+    Progress(percent, {done, where});
     if (!device_.ReadWriteSectors(handle, platform::kOpWrite10, address, area.Data(), length,
                                   kFillTimeout)) {
       job.writeResult = false;
@@ -47,8 +46,9 @@ void JobRunner::RunFill(ConsoleJob& job, device::DriveHandle handle) {
       return;
     }
     if (!GoOn(job)) return;
-    // Lets the page handle a click on "Stop" before the next chunk.
+    // Lets the page handle a click on "Stop" (or the program's end) before the next chunk.
     platform::PauseWithEvents(0);
+    if (!GoOn(job)) return;
   }
 }
 

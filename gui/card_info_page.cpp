@@ -1,6 +1,7 @@
 #include "gui/card_info_page.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -128,7 +129,8 @@ void CardInfoPage::nyxBtnCidCidClick() {
   ui_->nyxBtnCidCid->setEnabled(false);
   ui_->nyxPrgBarMp->setValue(0);
   ui_->nyxMemoCidLog->clear();
-  if (!QFileInfo(QString::fromStdString(programFolder_ + "Log")).isDir()) {
+  // A missing Log folder is made; only one that cannot be made is reported.
+  if (logFolder_.empty() || !QDir().mkpath(QString::fromStdString(logFolder_))) {
     messageBox_(QStringLiteral("Miss Directory :: Log "));
   }
   ui_->nyxBtnCidCid->setEnabled(true);

@@ -28,7 +28,8 @@ class CardInfoPage : public QWidget {
   CardInfoPage(device::MpProcessCtrlSys& device, QWidget* parent = nullptr);
   ~CardInfoPage() override;
 
-  void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+  // The Log folder of the lasting folder, which the dump makes when it is missing.
+  void SetLogFolder(std::string folder) { logFolder_ = std::move(folder); }
   // Shows the information window ("Display Info").
   void SetInfoWindowShow(std::function<void()> show) { showInfoWindow_ = std::move(show); }
   // Shows a message box (text); replaced by tests.
@@ -60,7 +61,7 @@ class CardInfoPage : public QWidget {
   platform::DriveHandle cardTabHandle_ = platform::kEmptyHandle;
   std::uint32_t cardTabCapacity_ = 0;
   bool listKeyDown_ = false;  // a key is down on the drive list
-  std::string programFolder_;
+  std::string logFolder_;
   std::function<void()> showInfoWindow_;
   std::function<void(const QString&)> messageBox_;
 };

@@ -7,10 +7,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "console/cdb_editor.h"
 #include "console/data_setup.h"
 #include "console/file_checksum.h"
+#include "console/job_runner.h"
 #include "device/common_function.h"
 #include "gui/capacity_probe_panel.h"
 #include "gui/main_thread_queue.h"
@@ -77,6 +81,17 @@ ConsolePage::ConsolePage(QWidget* parent)
   for (QLineEdit* edit : {ui_->nyxEdDpLba, ui_->nyxEdDpLen, ui_->nyxEdTimeout, ui_->nyxEdDataLen}) {
     edit->installEventFilter(this);
   }
+  std::vector<QLineEdit*> filtered(std::begin(bytes_), std::end(bytes_));
+  filtered.insert(filtered.end(),
+                  {ui_->nyxEdDpLba, ui_->nyxEdDpLen, ui_->nyxEdTimeout, ui_->nyxEdDataLen});
+  for (QLineEdit* edit : filtered) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { FilterPasted(edit); });
+  }
+  // Text typed into a list and Enter must not become a new item of it.
+  for (QComboBox* list :
+       {ui_->nyxClDpScCmd, ui_->nyxClDpVcCmd, ui_->nyxClDpDevName, ui_->nyxClDpWp}) {
+    list->setInsertPolicy(QComboBox::NoInsert);
+  }
 
   const auto& standard = console::StandardPresets();
   ui_->nyxClDpScCmd->clear();
@@ -102,6 +117,11 @@ ConsolePage::ConsolePage(QWidget* parent)
   connect(ui_->nyxRbDpWF, &QRadioButton::clicked, this, &ConsolePage::nyxRbDpWFClick);
   connect(ui_->Button1, &QPushButton::clicked, this, &ConsolePage::Button1Click);
 
+  // The capacity caption grows after a Read Capacity job: it has room for the widest from the
+  // start, across the two right-hand columns so that the label columns keep their width.
+  ui_->nyxLbSize->setMinimumWidth(ui_->nyxLbSize->fontMetrics().horizontalAdvance(
+      QString::fromStdString(console::CapacityCaption(0xFFFFFFFF))));
+
   // The console opens on "Read Capacity" with its block shown.
   ui_->nyxClDpScCmd->setCurrentIndex(console::kReadCapacity);
   nyxClDpScCmdClick();
@@ -112,6 +132,14 @@ ConsolePage::~ConsolePage() {
   // A worker waiting for the main thread is let go before it is joined.
   mainLoop_.Close();
   controller_.reset();
+}
+
+void ConsolePage::SetFilesFolder(const std::string& folder) {
+  controller_->SetFilesFolder(folder);
+}
+
+void ConsolePage::EndJobs() {
+  controller_->EndJobs();
 }
 
 void ConsolePage::ConversionError(const QString& text) {
@@ -237,6 +265,8 @@ void ConsolePage::nyxClDpScCmdClick() {
       return;
     }
   }
+  // The block's sector number is the address in the card's addressing unit.
+  s.addressingUnit = controller_->View().addressingUnit;
   console::ApplyStandardPreset(s);
   ShowBlock(s);
 }
@@ -283,18 +313,53 @@ void ConsolePage::Button1Click() {
   if (!chosen.isEmpty()) console::ChecksumFile(chosen.toStdString(), &memo_);
 }
 
+bool ConsolePage::IsHexField(const QLineEdit* edit) const {
+  return edit == ui_->nyxEdDpLba ||
+         std::find(std::begin(bytes_), std::end(bytes_), edit) != std::end(bytes_);
+}
+
 bool ConsolePage::FilterKey(QLineEdit* edit, QEvent* event) {
-  const QString text = static_cast<QKeyEvent*>(event)->text();
-  if (text.size() != 1) return false;  // cursor keys, Tab and the like
-  const char key = text.at(0).toLatin1();
-  const bool hex = edit == ui_->nyxEdDpLba || edit->objectName().startsWith("nyxEdDpCdb");
-  const char passed = hex ? device::CommonFunction::HexKeyFilter(key)
-                          : device::CommonFunction::DecimalKeyFilter(key);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  // The filter sees typed characters only. Editing and navigation keys (Tab, Delete, Enter,
+  // Escape, Backspace: their texts are control characters) and shortcuts (Ctrl+A, C, V, X, Z)
+  // keep their usual meaning.
+  if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = key->text();
+  if (text.size() != 1 || !text.at(0).isPrint()) return false;
+  const char16_t typed = text.at(0).unicode();
+  const char character = typed < 0x80 ? static_cast<char>(typed) : '\0';
+  const char passed = IsHexField(edit) ? device::CommonFunction::HexKeyFilter(character)
+                                       : device::CommonFunction::DecimalKeyFilter(character);
   if (passed == 0) return true;  // swallowed
-  if (passed == '\b') return false;
   // Hex letters are typed in lower case and shown in upper case.
   edit->insert(QString(QChar(passed)).toUpper());
   return true;
+}
+
+void ConsolePage::FilterPasted(QLineEdit* edit) {
+  const QString text = edit->text();
+  const bool hex = IsHexField(edit);
+  QString kept;
+  int cursor = edit->cursorPosition();
+  const int cursorBefore = cursor;
+  for (int i = 0; i < text.size(); ++i) {
+    // The field shows its hex letters in upper case: a text copied from a field is taken back
+    // as the lower-case letters it was typed with.
+    const char16_t c = text.at(i).toLower().unicode();
+    const char character = c < 0x80 ? static_cast<char>(c) : '\0';
+    const char passed = character == '\b'
+                            ? 0
+                            : (hex ? device::CommonFunction::HexKeyFilter(character)
+                                   : device::CommonFunction::DecimalKeyFilter(character));
+    if (passed != 0) {
+      kept += QChar(passed).toUpper();
+    } else if (i < cursorBefore) {
+      --cursor;
+    }
+  }
+  if (kept == text) return;
+  edit->setText(kept);
+  edit->setCursorPosition(cursor);
 }
 
 void ConsolePage::AdvanceFrom(int k) {
@@ -312,8 +377,10 @@ void ConsolePage::AlignAddress() {
     ConversionError(edit->text());
     return;
   }
-  // An aligned address stays as typed (leading zeros too).
-  if (address % 512 != 0) edit->setText(QString::number(address / 512 * 512, 16).toUpper());
+  // An aligned address stays as typed (leading zeros too). The address counts bytes on a card
+  // up to 2 GiB (a block is 512 of them) and blocks on a larger one, where any value is a block.
+  const std::uint64_t unit = std::max<std::uint32_t>(controller_->View().addressingUnit, 1);
+  if (address % unit != 0) edit->setText(QString::number(address / unit * unit, 16).toUpper());
 }
 
 void ConsolePage::DefaultLength() {

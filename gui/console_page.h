@@ -34,6 +34,13 @@ class ConsolePage : public QWidget {
   // Asks for a file to open; an empty name means cancelled. Replaced by tests.
   void SetOpenFileDialog(std::function<QString()> dialog) { openDialog_ = std::move(dialog); }
 
+  // Where the jobs write their files and look for the list (a full path); the memo names the
+  // full path of each. Takes effect at the next Connect.
+  void SetFilesFolder(const std::string& folder);
+  // The program is ending: a running job ends after its chunk in progress, as on "Stop", and
+  // Execute starts nothing more.
+  void EndJobs();
+
   Ui::ConsolePage& ui() { return *ui_; }
   console::ConsoleController& Controller() { return *controller_; }
 
@@ -63,6 +70,10 @@ class ConsolePage : public QWidget {
   void ShowView();
   void ConversionError(const QString& text);
   bool FilterKey(QLineEdit* edit, QEvent* event);
+  // What the field's key filter lets through of a text that reached it otherwise (pasted,
+  // dropped): the same characters a key press may type.
+  void FilterPasted(QLineEdit* edit);
+  bool IsHexField(const QLineEdit* edit) const;
   void AdvanceFrom(int byteIndex);
   void AlignAddress();
   void DefaultLength();

@@ -1,5 +1,6 @@
 #include "gui/info_form.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QtCharts/QChart>
@@ -8,7 +9,8 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
-#include "platform/string_list.h"
+#include "platform/file_output.h"
+#include "platform/path_text.h"
 #include "ui_info_form.h"
 
 namespace brevan::gui {
@@ -93,15 +95,25 @@ void TnyxInfoForm::ShowWindow() {
   raise();
 }
 
+std::string TnyxInfoForm::LogFilePath() const {
+  return platform::JoinPath(platform::JoinPath(filesFolder_, "Log"), "SMART.txt");
+}
+
 void TnyxInfoForm::nyxBtnSaveLogClick() {
-  platform::StringList lines;
-  const QStringList memoLines = ui_->nyxMemoLog->toPlainText().split(QLatin1Char('\n'));
+  std::string text;
   // An empty memo has no lines at all, not one empty line.
   if (!ui_->nyxMemoLog->toPlainText().isEmpty()) {
-    for (const QString& line : memoLines) lines.Add(line.toStdString());
+    for (const QString& line : ui_->nyxMemoLog->toPlainText().split(QLatin1Char('\n'))) {
+      text += line.toStdString() + "\r\n";
+    }
   }
   const std::string path = LogFilePath();
-  if (!lines.SaveToFile(path)) {
+  // The same writer as the console's dumps: a link or another user's file under the name is
+  // refused, never followed or overwritten.
+  const bool folderMade = QDir().mkpath(QString::fromStdString(platform::FolderOf(path)));
+  if (!folderMade ||
+      platform::WriteFileNoFollow(path, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                  text.size()) != platform::FileWrite::kDone) {
     reportError_(QStringLiteral("Cannot create file \"%1\".").arg(QString::fromStdString(path)));
   }
 }

@@ -1,4 +1,4 @@
-// The information window: a read-only report log that can be saved beside the program, and an
+// The information window: a read-only report log that can be saved in the lasting folder, and an
 // erase-count chart with minimum, maximum and average fields. The program puts nothing in it
 // itself: it shows whatever its log holds.
 #pragma once
@@ -24,8 +24,9 @@ class TnyxInfoForm : public QWidget {
   explicit TnyxInfoForm(QWidget* parent = nullptr);
   ~TnyxInfoForm() override;
 
-  // The folder of the program file, ending with '/'; the log is saved to its "Log/SMART.txt".
-  void SetProgramFolder(std::string folder) { programFolder_ = std::move(folder); }
+  // The folder the technician's files go to (see LastingFolder); the log is saved to its
+  // "Log/SMART.txt", the Log folder made when missing.
+  void SetFilesFolder(std::string folder) { filesFolder_ = std::move(folder); }
   // How a failed save is reported (a message box unless replaced).
   void SetErrorReporter(std::function<void(const QString&)> report) {
     reportError_ = std::move(report);
@@ -35,7 +36,7 @@ class TnyxInfoForm : public QWidget {
 
   Ui::TnyxInfoForm& ui() { return *ui_; }
   QScatterSeries* Series1() const { return series1_; }
-  std::string LogFilePath() const { return programFolder_ + "Log/SMART.txt"; }
+  std::string LogFilePath() const;
 
   // Handlers, named after their controls and events.
   void FormCreate();
@@ -52,7 +53,7 @@ class TnyxInfoForm : public QWidget {
 
   std::unique_ptr<Ui::TnyxInfoForm> ui_;
   QScatterSeries* series1_ = nullptr;  // owned by the chart
-  std::string programFolder_;
+  std::string filesFolder_;
   std::function<void(const QString&)> reportError_;
 };
 

@@ -18,10 +18,12 @@
 #include "gui/card_info_page.h"
 #include "gui/console_page.h"
 #include "gui/info_form.h"
+#include "gui/lasting_folder.h"
 #include "gui/readers_page.h"
 #include "gui/verdict_words.h"
 #include "platform/path_text.h"
 #include "platform/trace.h"
+#include "shell/prepare_temp_copy.h"
 #include "shell/temp_folder.h"
 #include "ui_main_form.h"
 
@@ -115,7 +117,7 @@ void TnyxMainForm::DesignedState() {
 void TnyxMainForm::AttachWindows(gui::TnyxInfoForm* info, gui::TnyxFormBvLink* bvLink) {
   infoForm_ = info;
   bvLinkForm_ = bvLink;
-  if (info) info->SetProgramFolder(programFolder_);
+  if (info) info->SetFilesFolder(filesFolder_);
   if (bvLink) {
     bvLink->SetCloseImageSettings(
         {startUp_.sysFolder(), startUp_.sysFolderIsOurs(), hubRestartFlag_});
@@ -138,6 +140,12 @@ void TnyxMainForm::FormCreate() {
     connect(instance, &SingleInstance::activationRequested, this, &TnyxMainForm::BringForward,
             Qt::UniqueConnection);
   }
+  filesFolder_ =
+      !settings.filesFolder.empty()
+          ? settings.filesFolder
+          : LastingFolder(platform::JoinPath(shell::UserTempFolder(), shell::kWorkingFolderMarker));
+  consolePage_->SetFilesFolder(filesFolder_);
+  platform::SendTrace("files folder: " + filesFolder_);
 
   detectShared_ = std::make_unique<detection::DetectShared>();
   deviceList_ = std::make_unique<platform::StringList>();
@@ -156,7 +164,7 @@ void TnyxMainForm::FormCreate() {
   cardPage_->ResetForStart();
   ui_->PageControl1->setTabVisible(0, true);
   programFolder_ = platform::FolderOf(settings.programPath);
-  cardPage_->SetProgramFolder(programFolder_);
+  cardPage_->SetLogFolder(platform::JoinPath(filesFolder_, "Log"));
   ui_->PageControl1->setTabVisible(1, false);
   ui_->PageControl1->setTabVisible(2, false);
 
@@ -326,6 +334,9 @@ void TnyxMainForm::StopService() {
 void TnyxMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
+  // A console job still running (the whole-card fill, a long read) ends after its chunk in
+  // progress, as on "Stop"; the worker closes its drive when the page goes.
+  consolePage_->EndJobs();
   cardPage_->CloseHeldDrive();
   // The table's cycles end before anything they report into goes.
   if (readersPage_) readersPage_->Stop();

@@ -118,6 +118,7 @@ class TnyxMainForm : public QWidget {
   platform::StringList* DeviceList() { return deviceList_.get(); }
   gui::CardInfoPage& CardPage() { return *cardPage_; }
   gui::ConsolePage& ConsolePage() { return *consolePage_; }
+  const std::string& FilesFolder() const { return filesFolder_; }
   // The table of readers; null until the engineering view is shown.
   gui::ReadersPage* ReadersPage() { return readersPage_; }
   GlobalHotKey& HotKey() { return hotKey_; }
@@ -144,6 +145,8 @@ class TnyxMainForm : public QWidget {
   device::MpProcessCtrlSys device_;
   detection::DetectionHost detection_;
   std::string programFolder_;
+  // Where the console's files and the information window's log go, without a trailing separator.
+  std::string filesFolder_;
   std::uint8_t hubRestartFlag_ = 1;
   int tickCount_ = 0;
   bool engineering_ = false;

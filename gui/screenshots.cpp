@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QThread>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "gui/main_form.h"
 #include "gui/readers_page.h"
 #include "platform/sim/sim_backend.h"
+#include "platform/sim/sim_profile.h"
 #include "ui_card_info_page.h"
 #include "ui_console_page.h"
 #include "ui_info_form.h"
@@ -34,6 +36,68 @@ bool Save(QWidget& window, const QString& folder, const QString& name, const QSt
   const bool saved = window.grab().save(file);
   std::cout << (saved ? "wrote " : "could not write ") << file.toStdString() << "\n";
   return saved;
+}
+
+// Keeps the windows working until `done` holds or a minute has passed; whether it held.
+template <typename Done>
+bool WaitFor(const Done& done) {
+  const QDeadlineTimer deadline(60000);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(10);
+  }
+  return done();
+}
+
+// The console connected to `item` of its device list, after a Read Capacity job.
+bool ConnectAndReadCapacity(gui::ConsolePage& console, int item) {
+  console.ui().nyxClDpDevName->setCurrentIndex(item);
+  console.nyxBtDpConnectClick();
+  if (!WaitFor([&] { return console.Controller().Flags().consoleWorkerIdle.load(); })) return false;
+  console.ui().nyxClDpScCmd->setCurrentIndex(console::kReadCapacity);
+  console.nyxClDpScCmdClick();
+  console.nyxBtDpExeClick();
+  // Idle again (the worker's next poll) before anything else is asked of it.
+  return WaitFor([&] {
+    return console.ui().nyxBtDpExe->isEnabled() &&
+           console.Controller().Flags().consoleWorkerIdle.load();
+  });
+}
+
+// The console tab after a Read Capacity job on the largest card a capacity can name (its
+// caption at its widest), and while the whole-card fill runs on a small card.
+bool SaveConsoleJobs(gui::TnyxMainForm& mainForm, platform::sim::SimBackend& sim,
+                     const QString& folder, const QString& scale) {
+  platform::sim::SimProfile largest = *platform::sim::FindSimProfile("plain");
+  largest.card->lastLba = 0xFFFFFFFF;
+  sim.AddReader(largest);
+  sim.AddReader(*platform::sim::FindSimProfile("tiny"));
+  mainForm.ui().PageControl1->setCurrentIndex(1);
+  gui::ConsolePage& console = mainForm.ConsolePage();
+  // A message box would wait for a click nobody makes here.
+  console.SetMessageBox([](const QString& text) { std::cerr << text.toStdString() << "\n"; });
+  console.ui().nyxCbDpNormalReader->setChecked(true);
+  console.nyxBtDpScanDevClick();
+  const int items = console.ui().nyxClDpDevName->count();
+  bool ok = items >= 2 && ConnectAndReadCapacity(console, items - 2);
+  ok &= Save(mainForm, folder, QStringLiteral("engineering_console_capacity"), scale);
+  console.nyxBtDpConnectClick();  // Disconnect
+  ok &= ConnectAndReadCapacity(console, items - 1);
+  console.ui().nyxClDpScCmd->setCurrentIndex(console::kWrcTest);
+  console.nyxClDpScCmdClick();
+  // The fill runs on the main thread; the picture is taken from within it, a quarter in.
+  bool saved = false;
+  const auto connection = QObject::connect(
+      console.ui().nyxPbDp, &QProgressBar::valueChanged, console.ui().nyxPbDp, [&](int percent) {
+        if (saved || percent < 25) return;
+        saved = true;
+        ok &= Save(mainForm, folder, QStringLiteral("engineering_console_fill"), scale);
+        console.nyxBtDpSTTClick();
+      });
+  console.nyxBtDpExeClick();
+  ok &= WaitFor([&] { return console.ui().nyxBtDpExe->isEnabled(); }) && saved;
+  QObject::disconnect(connection);
+  return ok;
 }
 
 }  // namespace
@@ -125,6 +189,7 @@ int main(int argc, char** argv) {
     }
     ok &= settled();
     ok &= Save(mainForm, folder, QStringLiteral("engineering_readers_tab"), scale);
+    ok &= SaveConsoleJobs(mainForm, sim, folder, scale);
     mainForm.FormClose();
   }
   platform::SetCurrentBackend(nullptr);

@@ -1,5 +1,6 @@
 #include "gui/start_up.h"
 
+#include "gui/lasting_folder.h"
 #include "platform/trace.h"
 #include "shell/hfunction.h"
 #include "shell/prepare_temp_copy.h"
@@ -21,6 +22,8 @@ void StartUp::PrepareTempCopy() {
     sysFolderIsOurs_ = !sysFolder_.empty() && shell::IsOwnFolder(sysFolder_);
     return;
   }
+  // A working copy started below runs in the working folder: it is told where the user started.
+  RecordStartFolder();
   // The copy takes the lock when it starts: this start lets go of it just before, and takes it
   // again should the copy not run after all.
   bool released = false;

@@ -22,8 +22,11 @@ struct StartSettings {
   std::vector<std::string> options;  // argv[1] on, handed to the temporary copy
   bool deploy = true;                // run the temporary-copy step
   std::string sysFolder;             // without deploy: where pass.wav and restartHub are
-  bool startService = true;          // start the control service thread
-  bool singleInstance = true;        // take the single-instance lock
+  // Where the files a technician keeps go (console dumps, the information window's log); empty:
+  // the lasting folder (see LastingFolder).
+  std::string filesFolder;
+  bool startService = true;    // start the control service thread
+  bool singleInstance = true;  // take the single-instance lock
   std::uint32_t createPauseMs = 1000;
 };
 

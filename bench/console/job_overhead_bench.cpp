@@ -49,7 +49,7 @@ struct Bench {
   device::MpProcessCtrlSys device;
   console::WorkerDrive worker{device};
   std::atomic<bool> run{true};
-  console::JobRunner runner{device, {&memo, nullptr, &run, {}}};
+  console::JobRunner runner{device, {&memo, nullptr, &run, {}, {}}};
   console::ConsoleJob job;
   std::vector<std::uint8_t> buffer;
 };

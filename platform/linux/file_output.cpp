@@ -22,9 +22,26 @@ FileWrite WriteFileNoFollow(const std::string& path, const std::uint8_t* data, s
     return FileWrite::kOpenFailed;
   }
   const bool written = length == 0 || (data && linux_os::WriteAll(fd, data, length));
+  // A file cut off (a full disk, a quota) is removed rather than left looking like a whole one;
+  // only while the name still holds the file this descriptor wrote.
+  const auto removeIfStillOurs = [&] {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+        named.st_ino == st.st_ino) {
+      ::unlink(path.c_str());
+    }
+  };
+  if (!written) {
+    removeIfStillOurs();
+    ::close(fd);
+    return FileWrite::kWriteFailed;
+  }
   // A late write error shows up at close.
-  const bool closed = ::close(fd) == 0;
-  return written && closed ? FileWrite::kDone : FileWrite::kWriteFailed;
+  if (::close(fd) != 0) {
+    removeIfStillOurs();
+    return FileWrite::kWriteFailed;
+  }
+  return FileWrite::kDone;
 }
 
 }  // namespace brevan::platform

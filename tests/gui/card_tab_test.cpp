@@ -175,10 +175,12 @@ TEST_F(CardTabTest, ClickingTheSameDriveTwiceClosesAndReopensIt) {
   EXPECT_EQ(page().cardTabHandle(), platform::kEmptyHandle);
 }
 
-TEST_F(CardTabTest, DumpChecksTheLogFolderAndSendsNothing) {
+TEST_F(CardTabTest, DumpMakesAMissingLogFolderAndSendsNothing) {
   Add("brevan");
   page().nyxBtnCidScanClick();
   ClickItem(0);
+  // A Log folder that cannot be made (a file holds its name) is reported.
+  std::ofstream(dir / "Log") << "in the way";
   ui().nyxMemoCidLog->setPlainText("old");
   ui().nyxPrgBarMp->setValue(7);
   sim.ClearCommands();
@@ -186,8 +188,10 @@ TEST_F(CardTabTest, DumpChecksTheLogFolderAndSendsNothing) {
   EXPECT_EQ(messages, QStringList{"Miss Directory :: Log "});
   EXPECT_TRUE(sim.Commands().empty());
 
-  std::filesystem::create_directory(dir / "Log");
+  // A missing one is made, in the files folder, without a word.
+  std::filesystem::remove(dir / "Log");
   QTest::mouseClick(ui().nyxBtnCidCid, Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "Log"));
   EXPECT_EQ(messages.size(), 1);
   EXPECT_TRUE(ui().nyxMemoCidLog->toPlainText().isEmpty());
   EXPECT_EQ(ui().nyxPrgBarMp->value(), 0);
@@ -259,12 +263,28 @@ TEST_F(InfoFormTest, SaveLogTwiceReplacesTheFile) {
   EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(InfoFormTest, SaveLogWithoutTheLogFolderReportsAndKeepsTheMemo) {
+TEST_F(InfoFormTest, SaveLogMakesAMissingLogFolderInTheFilesFolder) {
+  ASSERT_FALSE(std::filesystem::exists(dir / "Log"));
+  info->ui().nyxMemoLog->setPlainText("kept");
+  info->nyxBtnSaveLogClick();
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_EQ(SavedLog(), "kept\r\n");
+  EXPECT_EQ(info->LogFilePath(), (dir / "Log" / "SMART.txt").string());
+}
+
+// The log goes through the same writer as the console's dumps: a link under the name is never
+// followed, and the refusal is reported with the memo kept.
+TEST_F(InfoFormTest, SaveLogNeverFollowsALinkAndKeepsTheMemo) {
+  std::filesystem::create_directory(dir / "Log");
+  std::ofstream(dir / "target.txt") << "untouched";
+  std::filesystem::create_symlink(dir / "target.txt", dir / "Log" / "SMART.txt");
   info->ui().nyxMemoLog->setPlainText("keep me");
   info->nyxBtnSaveLogClick();
   ASSERT_EQ(errors.size(), 1);
   EXPECT_TRUE(errors[0].contains("Log/SMART.txt"));
   EXPECT_EQ(info->ui().nyxMemoLog->toPlainText(), "keep me");
+  std::ifstream target(dir / "target.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "untouched");
 }
 
 TEST_F(InfoFormTest, ResizingKeepsMemoAndChartThirtyPixelsNarrowerThanTheWidthBefore) {

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/sim/sim_profile.h"
 #include "tests/gui/gui_fixture.h"
 #include "ui_console_page.h"
 #include "ui_main_form.h"
@@ -380,6 +383,211 @@ TEST_F(ConsolePageTest, Button1StoresTheChecksumInANewFile) {
   chosen.clear();  // cancelled: nothing more
   ui().Button1->click();
   EXPECT_EQ(Memo().back(), "Check Sum::6");
+}
+
+// Only typed characters meet the filters: editing and navigation keys keep their meaning, and
+// a pasted text passes the same filter as typing.
+TEST_F(ConsolePageTest, EditingKeysKeepTheirMeaningAndPastedTextIsFiltered) {
+  Preset(console::kCdbDefine);
+  form->ShowEngineeringView();
+  form->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(page().parentWidget());
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QLineEdit* lba = ui().nyxEdDpLba;
+  lba->setText("0");
+  lba->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lba->hasFocus(); }));
+  QTest::keyClick(lba, Qt::Key_End);
+  QTest::keyClicks(lba, "12");
+  QTest::keyClick(lba, Qt::Key_Home);
+  QTest::keyClick(lba, Qt::Key_Delete);
+  EXPECT_EQ(lba->text(), "12");
+  QTest::keyClick(lba, Qt::Key_Tab);
+  EXPECT_FALSE(lba->hasFocus());
+  lba->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lba->hasFocus(); }));
+  QTest::keyClick(lba, Qt::Key_A, Qt::ControlModifier);  // select all
+  QTest::keyClicks(lba, "5");
+  EXPECT_EQ(lba->text(), "5");
+  QTest::keyClick(lba, Qt::Key_Backspace);
+  EXPECT_EQ(lba->text(), "");
+  QTest::keyClick(lba, Qt::Key_Z, Qt::ControlModifier);  // undo
+  EXPECT_EQ(lba->text(), "5");
+
+  // Paste: what the filter refuses is left out; hex letters show in upper case.
+  const struct {
+    QLineEdit* field;
+    const char* pasted;
+    const char* shown;
+  } pastes[] = {{lba, "1g-2.a B", "12AB"},
+                {ui().nyxEdTimeout, "1g-2.a 3", "12.3"},
+                {ui().nyxEdDpLen, "x40", "40"},
+                {Byte(3), "zF", "F"}};
+  for (const auto& p : pastes) {
+    p.field->clear();
+    p.field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.field->hasFocus(); }));
+    QApplication::clipboard()->setText(p.pasted);
+    QTest::keyClick(p.field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.field->text(), p.shown) << p.pasted;
+  }
+  // Copy and cut reach the clipboard.
+  lba->setText("ABC");
+  lba->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lba->hasFocus(); }));
+  lba->selectAll();
+  QTest::keyClick(lba, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "ABC");
+  EXPECT_EQ(lba->text(), "");
+
+  // Enter and Escape in a byte field change nothing there and are not swallowed as text.
+  Byte(2)->setText("1");
+  Byte(2)->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Byte(2)->hasFocus(); }));
+  Byte(2)->end(false);
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space}) QTest::keyClick(Byte(2), key);
+  EXPECT_EQ(Byte(2)->text(), "1");
+  QTest::keyClick(Byte(2), Qt::Key_Backtab);
+  EXPECT_TRUE(Byte(1)->hasFocus());
+}
+
+TEST_F(ConsolePageTest, TextTypedIntoAListNeverBecomesAnItem) {
+  for (QComboBox* list :
+       {ui().nyxClDpScCmd, ui().nyxClDpVcCmd, ui().nyxClDpDevName, ui().nyxClDpWp}) {
+    if (!list->isEditable()) continue;
+    list->setEnabled(true);
+    const int items = list->count();
+    list->setEditText("typed by hand");
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(list->count(), items) << list->objectName().toStdString();
+    EXPECT_EQ(list->findText("typed by hand"), -1);
+  }
+}
+
+// On a card above 2 GiB the address field holds a block number: any value is aligned, and the
+// Read preset shows that very block.
+TEST_F(ConsolePageTest, OnALargeCardTheAddressIsABlockNumber) {
+  ui().nyxEdDpLba->setText("201");
+  Leave(ui().nyxEdDpLba);
+  EXPECT_EQ(ui().nyxEdDpLba->text(), "200");  // before a capacity: bytes, 512 a block
+  ASSERT_TRUE(Connect("brevan"));             // 8 GiB
+  ReadCapacity();
+  ui().nyxEdDpLba->setText("201");
+  Leave(ui().nyxEdDpLba);
+  EXPECT_EQ(ui().nyxEdDpLba->text(), "201");
+  ui().nyxEdDpLen->setText("1");
+  Preset(console::kRead);
+  EXPECT_EQ(Block(), "28 00 00 00 02 01 00 00 01 00 00 00 00 00 00 00");
+  // The read lands there.
+  sim.ClearCommands();
+  Execute();
+  ASSERT_FALSE(sim.Commands().empty());
+  const auto& read = sim.Commands().back();
+  EXPECT_EQ(read.cdb[0], 0x28);
+  EXPECT_EQ((read.cdb[4] << 8) | read.cdb[5], 0x201);
+}
+
+TEST_F(ConsolePageTest, InquiryShowsTheIdentityAndSmallJobsIgnoreTheSectorLength) {
+  ASSERT_TRUE(Connect("usb-brevan"));
+  ui().nyxEdDpLen->setText("99999999");  // far more than a buffer may hold
+  for (int index : {console::kReadCapacity, console::kInquiry, console::kRequestSense}) {
+    Preset(index);
+    sim.ClearCommands();
+    Execute();
+    EXPECT_FALSE(sim.Commands().empty()) << index;
+    EXPECT_FALSE(Memo().join('\n').contains("Cannot set aside")) << index;
+  }
+  Preset(console::kInquiry);
+  Execute();
+  EXPECT_TRUE(Memo().contains("Vendor : Brevan"));
+  EXPECT_TRUE(Memo().contains("Product : SD2302-Brevan-Rd"));
+  EXPECT_FALSE(Memo().join('\n').contains("Inquiry mode"));
+}
+
+// The fill writes its own two lines on the memo for every chunk (the bar shows the percentage
+// too); closing the program while it runs ends it between chunks, as "Stop" does.
+TEST_F(ConsolePageTest, TheFillShowsItsLinesAndClosingTheWindowEndsIt) {
+  ASSERT_TRUE(Connect("slow"));
+  ReadCapacity();
+  Preset(console::kWrcTest);
+  QStringList seen;
+  ui().nyxPbDp->setValue(50);
+  QObject::connect(ui().nyxPbDp, &QProgressBar::valueChanged, &page(), [&] {
+    if (!seen.isEmpty()) return;
+    seen = Memo();
+    form->close();
+  });
+  ui().nyxBtDpExe->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui().nyxBtDpExe->isEnabled(); }, 20000));
+  ASSERT_EQ(seen.size(), 2) << seen.join('\n').toStdString();
+  EXPECT_EQ(seen[0], "Write..0.00%   ");
+  EXPECT_EQ(seen[1], "LBA : (0x0)");
+  int writes = 0;
+  for (const auto& command : sim.Commands()) writes += command.cdb[0] == 0x2A;
+  EXPECT_GE(writes, 1);
+  EXPECT_LE(writes, 2);
+  // Nothing more is started once the program ends.
+  sim.ClearCommands();
+  ui().nyxBtDpExe->click();
+  QTest::qWait(300);
+  EXPECT_TRUE(sim.Commands().empty());
+}
+
+// Dumps and the list live in the files folder the program was given, named by full path.
+TEST_F(ConsolePageTest, TheConsoleFilesGoToTheFilesFolder) {
+  EXPECT_EQ(page().Controller().FilesFolder(), dir.string());
+  const fs::path elsewhere = dir / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::current_path(elsewhere);  // not where the files go
+  ASSERT_TRUE(Connect("brevan"));
+  ReadCapacity();
+  ui().nyxEdDpLen->setText("1");
+  Preset(console::kRead);
+  Execute();
+  EXPECT_TRUE(Memo().contains(QString::fromStdString((dir / "R_Data.bin").string())));
+  EXPECT_TRUE(fs::exists(dir / "R_Data.bin"));
+  EXPECT_FALSE(fs::exists(elsewhere / "R_Data.bin"));
+  WriteFile(dir / "COPYLIST.txt", "100\n");
+  Preset(console::kCopyFile);
+  Execute();
+  EXPECT_TRUE(Memo().contains(QString::fromStdString((dir / "COPYLIST.txt").string())));
+  EXPECT_TRUE(Memo().contains("Cmp Pass: 100"));
+  fs::current_path(dir);
+}
+
+// Every label of the page fits, whatever the capacity caption says, up to the largest card.
+TEST_F(ConsolePageTest, EveryLabelFitsAfterReadCapacity) {
+  platform::sim::SimProfile huge = *platform::sim::FindSimProfile("plain");
+  huge.card->lastLba = 0xFFFFFFFF;
+  const std::string drive = sim.AddReader(huge);
+  ui().nyxCbDpNormalReader->setChecked(true);
+  ui().nyxBtDpScanDev->click();
+  ui().nyxBtDpConnect->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(); }));
+  form->ShowEngineeringView();
+  form->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(page().parentWidget());
+  ReadCapacity();
+  ASSERT_EQ(ui().nyxLbSize->text(), "Capacity: 2048.00 GB");
+  QCoreApplication::processEvents();
+  for (QLabel* label : page().findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->text().isEmpty()) continue;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+        << label->objectName().toStdString() << ": " << label->text().toStdString();
+  }
+  for (QAbstractButton* button : page().findChildren<QAbstractButton*>()) {
+    if (!button->isVisible()) continue;
+    EXPECT_GE(button->width(), button->minimumSizeHint().width())
+        << button->objectName().toStdString();
+  }
+  // The last block number shows whole in its field.
+  QLineEdit* size = ui().nyxEdDpSize;
+  EXPECT_LE(size->fontMetrics().horizontalAdvance(size->text()),
+            size->width() - 2 * size->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4)
+      << size->width();
+  const QRect pageInTab(page().mapTo(page().parentWidget(), QPoint(0, 0)), page().size());
+  EXPECT_TRUE(page().parentWidget()->rect().contains(pageInTab));
+  EXPECT_GE(page().width(), page().minimumSizeHint().width());
+  EXPECT_GE(page().height(), page().minimumSizeHint().height());
 }
 
 }  // namespace

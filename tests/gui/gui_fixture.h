@@ -67,6 +67,8 @@ class GuiFixture : public ::testing::Test {
     settings.programPath = (dir / "brevan-inside").string();
     settings.deploy = false;
     settings.sysFolder = (dir / "sys").string() + "/";
+    // The technician's files stay in the test's folder, never in the user's documents.
+    settings.filesFolder = dir.string();
     settings.startService = startService;
     settings.singleInstance = false;
     settings.createPauseMs = 0;

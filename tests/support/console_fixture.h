@@ -89,8 +89,8 @@ class ConsoleJobFixture : public SimFixture {
   std::atomic<bool> run{true};
   std::uint64_t ticks = 0;
   ProgressProbe probe;
-  console::JobRunner runner{device, {&memo, nullptr, &run, [this] { return ticks += 7; }}};
-  console::JobRunner probedRunner{device, {&memo, &probe, &run, [this] { return ticks += 7; }}};
+  console::JobRunner runner{device, {&memo, nullptr, &run, [this] { return ticks += 7; }, {}}};
+  console::JobRunner probedRunner{device, {&memo, &probe, &run, [this] { return ticks += 7; }, {}}};
   console::ConsoleJob job;
   console::ResultStep step;
   std::vector<std::uint8_t> data;

@@ -1,5 +1,6 @@
 // The console's jobs on the command line: what each prints, writes and exits with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,52 @@ TEST_F(ConsoleCli, BadArgumentsAreUsageErrorsThatOpenNothing) {
     EXPECT_EQ(r.exit, 2) << args << "\n" << r.err;
     EXPECT_EQ(r.out.find("Open Drive"), std::string::npos) << args;
   }
+}
+
+// A file size limit stands in for a full file system (the shell's unit is 512 or 1024 bytes,
+// so 128 of them is at most 128 KiB, less than the 200 KiB dump); SIGXFSZ is ignored so that
+// the write fails as on a full disk instead of ending the program.
+constexpr char kSmallDisk[] = "trap '' XFSZ; ulimit -f 128;";
+
+TEST_F(ConsoleCli, AJobWhoseFilesCannotBeWrittenWholeIsNoPassAndLeavesNoCutOffFile) {
+  Outcome r = Exec("--sim brevan read sim0 0 400", kSmallDisk);
+  EXPECT_EQ(r.exit, 1) << r.out << r.err;
+  const Lines lines = LinesOf(r.out);
+  EXPECT_TRUE(Has(lines, "File Close Error")) << r.out;
+  EXPECT_TRUE(Has(lines, "Read mode Pass.")) << r.out;  // the memo's lines stay as they are
+  EXPECT_NE(r.err.find("could not be written whole"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "R_LBA_0x0_Len_0x32000.bin"));
+  EXPECT_FALSE(fs::exists(dir / "R_Data.bin"));
+  r = Exec("--sim brevan --json read sim0 0 400", kSmallDisk);
+  EXPECT_EQ(r.Json()["result"], "fail");
+
+  std::ofstream(dir / "big.bin", std::ios::binary) << std::string(200 * 1024, 'B');
+  r = Exec("checksum big.bin", kSmallDisk);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_FALSE(fs::exists(dir / "big.bin.BIN"));
+}
+
+TEST_F(ConsoleCli, AListThatIsNoBoundedRegularFileIsRefusedBeforeTheDriveIsOpened) {
+  ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  for (const char* list : {"fifo.txt", "/dev/zero", "."}) {
+    // A FIFO without a writer would block for ever: the time limit turns that into a failure.
+    Outcome r = Exec(std::string("--sim brevan copylist sim0 ") + list, "timeout 20");
+    EXPECT_EQ(r.exit, 2) << list << "\n" << r.err;
+    EXPECT_EQ(r.out.find("Open Drive"), std::string::npos) << list;
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(ConsoleCli, ABlockWhoseWriteFailedIsAFailureThatIsNotCompared) {
+  std::ofstream(dir / "two.txt") << "5\n6\n";
+  Outcome r = Exec("--sim brevan --sim-fault fail@5 copylist sim0 two.txt");
+  EXPECT_EQ(r.exit, 1) << r.err;
+  const Lines lines = LinesOf(r.out);
+  EXPECT_TRUE(Has(lines, "Cmp Fail: 5 (the write failed; not compared)")) << r.out;
+  EXPECT_TRUE(Has(lines, "Cmp Fail: 6 (not written after a failed write; not compared)"));
+  EXPECT_TRUE(Has(lines, "Fail Cnt: 2"));
+  EXPECT_FALSE(Has(lines, "Cmp Pass: 5"));
+  EXPECT_FALSE(Has(lines, "Cmp Pass: 6"));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The console's job handler on the simulated reader: every command block it sends, where its
 // transfers land on small and large cards, its memo lines, dump files and results.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -263,7 +265,9 @@ TEST_F(ConsoleJobs, EveryJobThatSendsDataIsRefusedOnAMountedOrFixedDisk) {
       job.cdb = {0x2A, 0, 0, 0, 0, 0, 0, 0, 1};
       Run(j.index);
       EXPECT_TRUE(sim.Commands().empty()) << d.profile << " " << j.index;
+      // The copy-list test names its list first.
       Lines expected{line};
+      if (j.index == kCopyFile) expected.insert(expected.begin(), InDir(kCopyListFile));
       if (j.verdict) expected.push_back(j.verdict);
       EXPECT_EQ(memo.Lines(), expected) << d.profile << " " << j.index;
       EXPECT_TRUE(job.refused);
@@ -408,7 +412,8 @@ TEST_F(ConsoleJobs, InquirySendsTheStandardInquiryAndSenseOneRequest) {
   const std::array<std::uint8_t, 16> inquiry{0x12, 0, 0, 0, 0x80};
   EXPECT_EQ(sim.Commands()[0].cdb, inquiry);
   EXPECT_EQ(job.identity, "2302");
-  EXPECT_EQ(memo.Lines(), Lines{"Inquiry mode Pass."});
+  // What the technician sends it for: the identity the device gave, with no pass line.
+  EXPECT_EQ(memo.Lines(), (Lines{"Vendor : Brevan", "Product : SD2302-Brevan-Rd"}));
 
   sim.ClearCommands();
   memo.Clear();
@@ -451,6 +456,57 @@ TEST_F(ConsoleJobs, StopEndsAReadBetweenChunksAsAFailedJob) {
   EXPECT_EQ(memo.Lines(),
             (Lines{"[0] Access millisecond:7", "Avg Access time: 1  <millisecond : 7.000000 >",
                    "Read mode Fail."}));
+}
+
+// The desktop program runs in a working folder the next start deletes: its jobs write into a
+// folder of their own, and the memo names each file by its full path.
+TEST_F(ConsoleJobs, DumpsGoToTheFilesFolderByTheirFullPath) {
+  const fs::path kept = fs::current_path() / "kept";
+  fs::create_directory(kept);
+  JobRunner keeping{device, {&memo, nullptr, &run, [this] { return ticks += 7; }, kept.string()}};
+  Open("brevan");
+  KnowCapacity();
+  UseBuffer(1024);
+  job.address = 0x400;
+  job.length = 1024;
+  job.commandIndex = kRead;
+  job.pending = true;
+  keeping.RunJob(job, drive.Handle());
+  const Lines lines = memo.Lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (kept / "R_LBA_0x400_Len_0x400.bin").string());
+  EXPECT_EQ(lines[1], (kept / "R_Data.bin").string());
+  EXPECT_EQ(fs::file_size(kept / "R_Data.bin"), 1024u);
+  EXPECT_FALSE(fs::exists("R_Data.bin"));
+  EXPECT_FALSE(job.fileFailed);
+}
+
+// A full file system, made here with a file size limit: a dump cut off is removed, never left
+// looking whole, and the job is marked; the read itself still passed.
+TEST_F(ConsoleJobs, ADumpThatCannotBeWrittenWholeIsRemovedAndMarksTheJob) {
+  Open("brevan");
+  KnowCapacity();
+  UseBuffer(200 * 512);
+  job.address = 0;
+  job.length = 200 * 512;
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 65536;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Run(kRead);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_TRUE(job.readResult);
+  EXPECT_TRUE(job.fileFailed);
+  EXPECT_TRUE(job.failed);
+  EXPECT_FALSE(fs::exists("R_LBA_0x0_Len_0x19000.bin"));
+  EXPECT_FALSE(fs::exists("R_Data.bin"));
+  const Lines lines = memo.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "File Close Error"), lines.end());
+  EXPECT_EQ(lines.back(), "Read mode Pass.");
+  EXPECT_TRUE(job.filesWritten.empty());
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The two long console jobs on the simulated reader: the copy-list test and the whole-card fill.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "console/card_addressing.h"
 #include "console/console_job.h"
+#include "console/copy_list_file.h"
 #include "tests/support/console_fixture.h"
 
 namespace brevan::console {
@@ -19,6 +22,8 @@ using testing::CardOf;
 class LongJobs : public testing::ConsoleJobFixture {
  protected:
   void List(const std::string& text) { std::ofstream(kCopyListFile, std::ios::binary) << text; }
+  // The memo names the list by its full path first.
+  static std::string ListPath() { return (fs::current_path() / kCopyListFile).string(); }
   // The source pattern's first `length` bytes: sector k holds the byte k.
   static std::vector<std::uint8_t> Pattern(std::size_t length) {
     std::vector<std::uint8_t> bytes(kChunkBytes);
@@ -48,7 +53,8 @@ TEST_F(LongJobs, CopyListWritesComparesAndCountsAtTheListedBlocksOnEveryCard) {
       EXPECT_EQ(c[i].timeoutSeconds, 16u);
     }
     EXPECT_EQ(CardSectors(200, 2), Pattern(1024)) << profile;
-    EXPECT_EQ(memo.Lines(), (Lines{"Cmp Pass: 100", "Cmp Pass: 200", "Fail Cnt: 0"})) << profile;
+    EXPECT_EQ(memo.Lines(), (Lines{ListPath(), "Cmp Pass: 100", "Cmp Pass: 200", "Fail Cnt: 0"}))
+        << profile;
     EXPECT_EQ(job.failCount, 0u);
     EXPECT_FALSE(job.failed);
     drive.Close();
@@ -83,7 +89,8 @@ TEST_F(LongJobs, AMismatchIsKeptUnderItsBlockNumber) {
     List(c.list);
     job.length = 512;
     Run(kCopyFile);
-    Lines expected = c.compared;
+    Lines expected = {ListPath()};
+    expected.insert(expected.end(), c.compared.begin(), c.compared.end());
     expected.push_back((fs::current_path() / c.dump).string());
     expected.push_back("Fail Cnt: 1");
     EXPECT_EQ(memo.Lines(), expected) << c.profile;
@@ -99,21 +106,22 @@ TEST_F(LongJobs, AMismatchIsKeptUnderItsBlockNumber) {
 TEST_F(LongJobs, ABadListOrLengthEndsTheTestBeforeAnythingIsSent) {
   Open("brevan");
   KnowCapacity();
+  const std::string path = ListPath();
   struct Case {
     const char* list;  // null: no list file
     std::uint32_t length;
-    const char* line;
+    std::string line;
   } cases[] = {
-      {nullptr, 512, "Cannot read COPYLIST.txt; the copy-list test did not run."},
+      {nullptr, 512,
+       "Cannot read " + path + " (No such file or directory); the copy-list test did not run."},
       {"100\nabc\n", 512,
-       "COPYLIST.txt line 2: \"abc\" is not a block number; the copy-list test did not run."},
+       path + " line 2: \"abc\" is not a block number; the copy-list test did not run."},
       {"-5\n", 512,
-       "COPYLIST.txt line 1: \"-5\" is not a block number; the copy-list test did not run."},
+       path + " line 1: \"-5\" is not a block number; the copy-list test did not run."},
       {"7\n4294967296\n", 512,
-       "COPYLIST.txt line 2: \"4294967296\" is not a block number; the copy-list test did not "
-       "run."},
+       path + " line 2: \"4294967296\" is not a block number; the copy-list test did not run."},
       {"0x10\n", 512,
-       "COPYLIST.txt line 1: \"0x10\" is not a block number; the copy-list test did not run."},
+       path + " line 1: \"0x10\" is not a block number; the copy-list test did not run."},
       {"100\n", 66048,
        "A data length of 66048 bytes is more than the 65536 bytes of the test pattern; the "
        "copy-list test did not run."},
@@ -124,11 +132,71 @@ TEST_F(LongJobs, ABadListOrLengthEndsTheTestBeforeAnythingIsSent) {
     job.length = c.length;
     Run(kCopyFile);
     EXPECT_TRUE(sim.Commands().empty()) << c.line;
-    EXPECT_EQ(memo.Lines(), Lines{c.line});
+    EXPECT_EQ(memo.Lines(), (Lines{path, c.line}));
     EXPECT_TRUE(job.failed);
     EXPECT_TRUE(step.executeEnabled);
     memo.Clear();
   }
+}
+
+// A FIFO would block the test with the drive open, a device or an endless file would fill the
+// memory: the list is a regular file of bounded size, refused otherwise before anything is sent.
+TEST_F(LongJobs, AListThatIsNoBoundedRegularFileIsRefused) {
+  Open("brevan");
+  KnowCapacity();
+  const std::string path = ListPath();
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string why;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+      {"device", [&] { fs::create_symlink("/dev/zero", path); }, "not a regular file"},
+      {"folder", [&] { fs::create_directory(path); }, "not a regular file"},
+      {"too long", [&] { List(std::string(kMaxListBytes + 1, '7')); },
+       ""},  // the reader's own words for a file past the limit
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(path);
+    c.make();
+    job.length = 512;
+    Run(kCopyFile);
+    EXPECT_TRUE(sim.Commands().empty()) << c.what;
+    const Lines lines = memo.Lines();
+    ASSERT_EQ(lines.size(), 2u) << c.what;
+    EXPECT_EQ(lines[1].rfind("Cannot read " + path + " (", 0), 0u) << lines[1];
+    if (!c.why.empty()) {
+      EXPECT_NE(lines[1].find("(" + c.why + ")"), std::string::npos) << lines[1];
+    }
+    EXPECT_TRUE(job.badInput) << c.what;
+    memo.Clear();
+  }
+  fs::remove_all(path);
+}
+
+// With a pattern of zeros an unwritten block would compare equal: a block whose write failed,
+// and every block after it, is a failure that says why, and nothing is read back for it.
+TEST_F(LongJobs, ABlockWhoseWriteFailedIsCountedAndNeverCompared) {
+  Open(CardOf(1000));
+  KnowCapacity();
+  List("5\n6\n7\n");
+  job.length = 512;
+  sim.SetFault(name, {platform::sim::SimFaultKind::kFail, 6});  // the second write: block 6
+  Run(kCopyFile);
+  EXPECT_EQ(CommandsWith(0x2A).size(), 2u);
+  const auto reads = CommandsWith(0x28);
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(Lba(reads[0]), 5u);
+  Lines lines = memo.Lines();
+  // The write's own failure lines come from the device layer; the test's lines close the memo.
+  ASSERT_GE(lines.size(), 4u);
+  lines.erase(lines.begin(), lines.end() - 4);
+  EXPECT_EQ(lines,
+            (Lines{"Cmp Pass: 5", "Cmp Fail: 6 (the write failed; not compared)",
+                   "Cmp Fail: 7 (not written after a failed write; not compared)", "Fail Cnt: 2"}));
+  EXPECT_EQ(job.failCount, 2u);
+  EXPECT_TRUE(job.failed);
+  EXPECT_FALSE(fs::exists("Cmp_Fail_LBA_6.bin"));
 }
 
 TEST_F(LongJobs, EveryLineOfALongListRunsAndBlankLinesNameNothing) {
@@ -144,9 +212,9 @@ TEST_F(LongJobs, EveryLineOfALongListRunsAndBlankLinesNameNothing) {
   ASSERT_EQ(reads.size(), 300u);
   EXPECT_EQ(Lba(reads.back()), 1299u);
   const Lines lines = memo.Lines();
-  ASSERT_EQ(lines.size(), 301u);
-  EXPECT_EQ(lines[299], "Cmp Pass: 1299");
-  EXPECT_EQ(lines[300], "Fail Cnt: 0");
+  ASSERT_EQ(lines.size(), 302u);
+  EXPECT_EQ(lines[300], "Cmp Pass: 1299");
+  EXPECT_EQ(lines[301], "Fail Cnt: 0");
 }
 
 TEST_F(LongJobs, WithoutACapacityNeitherLongJobDoesAnything) {
@@ -204,7 +272,8 @@ TEST_F(LongJobs, StopEndsTheFillAfterTheChunkInProgressOnALargeCard) {
   // Chunk k at block k x 128 on a card that counts blocks.
   for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(Lba(writes[k]), k * 128);
   EXPECT_EQ(shown[2], (Lines{"Write..0.00%   ", "LBA : (0x100)"}));
-  EXPECT_TRUE(memo.Lines().empty());  // the progress display took the lines
+  // The memo shows the chunk's lines as well, beside the progress display.
+  EXPECT_EQ(memo.Lines(), shown[2]);
   EXPECT_TRUE(job.stopped);
   EXPECT_FALSE(job.writeResult);
 }

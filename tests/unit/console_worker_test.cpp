@@ -132,7 +132,7 @@ TEST_F(ConsoleWorker, DisconnectIsRefusedWhileAJobWaitsOrRuns) {
   EXPECT_EQ(console->View().connectCaption, "Disconnect");
   const int before = changes;
   ASSERT_TRUE(Until([&] { return changes > before; }));
-  EXPECT_EQ(memo.Lines().back(), "Inquiry mode Pass.");
+  EXPECT_EQ(memo.Lines().back(), "Product : Card Reader");
   ASSERT_TRUE(Until([&] { return console->Flags().consoleWorkerIdle.load(); }));
   EXPECT_EQ(console->Disconnect(), DisconnectResult::kDisconnected);
 }
@@ -185,7 +185,9 @@ TEST_F(ConsoleWorker, AMissingCopyListEndsTheJobAndLeavesTheConsoleAbleToDisconn
   ASSERT_TRUE(Job(kReadCapacity));
   sim.ClearCommands();
   ASSERT_TRUE(Job(kCopyFile));
-  EXPECT_EQ(memo.Lines().back(), "Cannot read COPYLIST.txt; the copy-list test did not run.");
+  const std::string list = (std::filesystem::current_path() / kCopyListFile).string();
+  EXPECT_EQ(memo.Lines().back(),
+            "Cannot read " + list + " (No such file or directory); the copy-list test did not run.");
   EXPECT_TRUE(console->View().executeEnabled);
   EXPECT_TRUE(sim.Commands().empty());
   ASSERT_TRUE(Until([&] { return console->Flags().consoleWorkerIdle.load(); }));
