@@ -13,6 +13,7 @@
 #include "platform/linux/checked_disk.h"
 #include "platform/linux/raw_io_capability.h"
 #include "platform/linux/sg_io.h"
+#include "shell/version_text.h"
 
 namespace {
 
@@ -115,6 +116,11 @@ int main(int argc, char** argv) {
   if (!linux_os::KeepOnlyRawIoPermitted(why)) return Fail(kExitFailed, "", why);
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     PrintHelp();
+    return kExitReplied;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("%s\n",
+                brevan::shell::VersionText(kName, "the reader's vendor query only").c_str());
     return kExitReplied;
   }
   if (argc != 2) {
