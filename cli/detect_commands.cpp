@@ -45,6 +45,11 @@ void RunDetect(CliContext& ctx) {
   const VerdictOutput output = DescribeVerdict(verdict);
   ctx.exitCode = output.exitCode;
   ctx.Emit(output.object, output.line);
+  // A verdict, or no card, is an answer; a drive that would not open or a card that could not
+  // be read is a failure, said once more where failures go.
+  if (output.exitCode == kExitCannotOpen || output.exitCode == kExitUnreadable) {
+    ctx.Fail(output.exitCode, drive + ": " + output.object["reason"].get<std::string>());
+  }
 }
 
 void RunWatch(CliContext& ctx, double forSeconds) {

@@ -120,7 +120,10 @@ void RunTag(CliContext& ctx, const std::string& drive) {
   ctx.Emit({{"drive", drive}, {"result", result}, {"index", index}}, text.str());
   // Codes 0 (identified) and 8 (asked, no code) are answers; 3 and 7 mean the reads failed.
   if (result != device::kTagIdentified && result != device::kTagNotIdentified) {
-    ctx.exitCode = kExitDeviceFailed;
+    ctx.Fail(
+        kExitDeviceFailed,
+        "the inside-tag sequence on " + drive + " ended with result " + std::to_string(result) +
+            (result == device::kTagNoHandle ? " (no drive handle)" : " (the card's reads failed)"));
   }
 }
 
