@@ -396,7 +396,7 @@ void RunChecksum(CliContext& ctx, const std::string& file) {
 
 CLI::App* DriveCommand(CLI::App& app, CliContext& ctx, const char* name, const char* what) {
   auto* command = app.add_subcommand(name, what);
-  command->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)")->required();
+  command->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
   return command;
 }
 

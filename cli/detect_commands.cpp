@@ -87,7 +87,7 @@ void AddDetect(CLI::App& app, CliContext& ctx) {
   auto all = std::make_shared<bool>(false);
   auto* detect = app.add_subcommand(
       "detect", "Identify the controller of a card (scan the removable drives when no drive)");
-  detect->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)");
+  detect->add_option("DRIVE", ctx.drive, kDriveHelp);
   auto* detectAll = detect->add_flag(
       "--all", *all,
       "identify the card in every removable drive at once, one line per drive as its verdict "

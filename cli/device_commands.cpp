@@ -149,19 +149,19 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
   // Only one command runs per invocation, so they share the context's drive argument.
   if (wanted("capacity")) {
     auto* capacity = app.add_subcommand("capacity", "Read a card's capacity and addressing unit");
-    capacity->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)")->required();
+    capacity->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
     capacity->callback([&ctx] { RunCapacity(ctx, ctx.drive); });
   }
 
   if (wanted("inquiry")) {
     auto* inquiry = app.add_subcommand("inquiry", "INQUIRY: identity text, vendor and product");
-    inquiry->add_option("DRIVE", ctx.drive, "drive name")->required();
+    inquiry->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
     inquiry->callback([&ctx] { RunInquiry(ctx, ctx.drive); });
   }
 
   if (wanted("tag")) {
     auto* tag = app.add_subcommand("tag", "Run the inside-tag sequence on a card");
-    tag->add_option("DRIVE", ctx.drive, "drive name")->required();
+    tag->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
     tag->callback([&ctx] { RunTag(ctx, ctx.drive); });
   }
 

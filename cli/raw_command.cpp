@@ -202,7 +202,7 @@ void AddRawCommand(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
   auto args = std::make_shared<RawArgs>();
   auto* raw = app.add_subcommand(
       "raw", "Send one command block (up to 16 hex bytes, rest zero, or a console preset)");
-  raw->add_option("DRIVE", ctx.drive, "drive name")->required();
+  raw->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
   auto* hex = raw->add_option("HEX", args->bytes, "command bytes in hex");
   auto* preset = raw->add_option(
       "--preset", args->preset,

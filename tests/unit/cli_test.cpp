@@ -190,6 +190,9 @@ TEST_F(Cli, EveryFailureIsOneLineOnStandardError) {
        "Cannot read COPYLIST.txt; the copy-list test did not run."},
       {"--sim brevan read sim0 0 --repeat 0", 2, "--repeat: Value 0 not in range ..."},
       {"--sim brevan capacity sim9", 2, "no drive named 'sim9' (see the list command)"},
+      // A path is followed to what it names on this machine, and that is no SCSI disk.
+      {"capacity /dev/null", 2, "/dev/null is /dev/null, which is not a SCSI disk"},
+      {"--sim brevan capacity /dev/null", 2, "no drive named '/dev/null' (see the list command)"},
   };
   for (const auto& c : cases) {
     const Outcome r = Exec(c.args);

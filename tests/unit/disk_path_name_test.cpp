@@ -78,7 +78,8 @@ TEST_F(DiskPathName, AnythingButAWholeScsiDiskIsRefusedWithItsReason) {
     std::string given;
     std::string why;  // a part of the reason
   } cases[] = {
-      {byId + "/usb-Generic_Card_Reader-0:0-part1", "is the partition sdb1; name the whole disk, sdb"},
+      {byId + "/usb-Generic_Card_Reader-0:0-part1",
+       "is the partition sdb1; name the whole disk, sdb"},
       {(dev / "sdb1").string(), "is the partition sdb1; name the whole disk, sdb"},
       {byId + "/loop-image", "which is not a SCSI disk"},
       {(dev / "sdq").string(), "which is not a SCSI disk"},  // a node sysfs does not know

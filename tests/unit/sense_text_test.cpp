@@ -48,6 +48,8 @@ TEST(SenseText, DecodesFixedAndDescriptorFormats) {
        {0xF1, 0, 0x03, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x11, 0},
        true,
        {3, 0x11, 0}},
+      // The additional length ends the data before the ASC: what lies beyond is not sense.
+      {"fixed, short", {0x70, 0, 0x02, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0x3A, 0x01}, true, {2, 0, 0}},
       {"descriptor, current", {0x72, 0x02, 0x3A, 0x00, 0, 0, 0, 0}, true, {2, 0x3A, 0}},
       {"descriptor, deferred", {0x73, 0x06, 0x28, 0x00, 0, 0, 0, 0}, true, {6, 0x28, 0}},
       {"not sense data", {0x00, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x20, 0}, false, {}},

@@ -36,6 +36,7 @@ void PrintHelp() {
   }
   std::printf(
       "usage: %s DRIVE\n"
+      "       %s --help | --version\n"
       "\n"
       "Sends the card reader's vendor query to DRIVE, the kernel name of a removable SCSI disk\n"
       "(such as sdb), opened as /dev/DRIVE with your own file permissions, and prints the reply.\n"
@@ -51,7 +52,7 @@ void PrintHelp() {
       "\n"
       "The kernel sends vendor command blocks only for holders of CAP_SYS_RAWIO. This program\n"
       "keeps that capability when its file has it (setcap cap_sys_rawio+ep) and no other.\n",
-      kName, bytes.c_str(), device::kVendorQueryLength, device::kVendorQueryTimeout,
+      kName, kName, bytes.c_str(), device::kVendorQueryLength, device::kVendorQueryTimeout,
       device::kVendorQueryLength, device::kVendorQueryLength * 2);
 }
 
