@@ -21,14 +21,14 @@ done <<TABLE
 8388608|8388607|4.00 GB|1
 TABLE
 
-d=$(disk_with_sectors 1024)
+d=$(disk_with_sectors 2097152)
 mkdir -p /dev/disk/by-id
 ln -sf "../../$d" /dev/disk/by-id/usb-Test_Stick-0:0
 for name in "/dev/$d" /dev/disk/by-id/usb-Test_Stick-0:0; do
   cli capacity "$name" --json
   expect_rc "capacity of $name" 0
   expect_eq "$name is named by its kernel name" "$(json_field drive)" "$d"
-  expect_eq "$name lastLba" "$(json_field lastLba)" 1023
+  expect_eq "$name lastLba" "$(json_field lastLba)" 2097151
 done
 cli capacity /dev/null
 expect_rc "a device that is not a SCSI disk" 2
