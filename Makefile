@@ -8,7 +8,7 @@ JOBS      ?= $(shell nproc)
 
 # Build and unit-test needs.
 CORE_PKGS := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-             libcli11-dev nlohmann-json3-dev libudev-dev ccache
+             libcli11-dev nlohmann-json3-dev libudev-dev libsgutils2-dev ccache
 # Extra needs of the real-kernel tests, the desktop program and the other areas; each area's
 # mk/*.mk appends here.
 EXTRA_PKGS :=

@@ -10,6 +10,9 @@
 
 namespace brevan::cli {
 
+// What a DRIVE argument takes, in every command's help.
+inline constexpr char kDriveHelp[] = "drive: sdb, /dev/sdb, /dev/disk/by-id/..., or sim0";
+
 // A device access object logging into a memo of its own, for the length of one command.
 struct CommandDevice {
   explicit CommandDevice(std::uint8_t verbose) { device.SetMemoAndFlags(&memo, verbose); }

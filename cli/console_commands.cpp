@@ -32,6 +32,8 @@ using nlohmann::json;
 // The largest COUNT: what the console buffer takes at most.
 constexpr std::uint64_t kMaxCount = console::kMaxBufferSize / console::kSectorBytes;
 constexpr std::uint32_t kMaxRepeat = 2048;  // the console's spin box
+// The bytes the device layer's REQUEST SENSE asks for: fixed-format sense with the ASC and ASCQ.
+constexpr std::size_t kRequestSenseReply = 18;
 
 // The console memo on a terminal: each line goes to standard output as it comes, made printable,
 // and every line is kept for the JSON answer's log. A line already printed cannot be taken back,
@@ -113,6 +115,10 @@ struct ConsoleCommand {
     job.buffer = buffer.Data();
     job.bufferSize = buffer.Size();
     runner.RunJob(job, handle);
+    // The job's own last word: why it refused, before the result step's verdict line and the
+    // drive's closing line come after it.
+    const std::vector<std::string> lines = memo.Lines();
+    lastJobLine = lines.empty() ? std::string() : lines.back();
     runner.RunResultStep(job);
   }
 
@@ -124,6 +130,7 @@ struct ConsoleCommand {
   console::JobRunner runner{device, {&memo, &progress, &run, {}, {}, false}};
   console::ConsoleJob job;
   console::ConsoleBuffer buffer;
+  std::string lastJobLine;
 };
 
 enum class Sends { kNothing, kData };
@@ -152,18 +159,24 @@ bool OnDrive(CliContext& ctx, ConsoleCommand& command, Sends sends, bool needCap
   return true;
 }
 
-// The exit status of a finished job: refused for safety, refused input, failed or stopped, pass.
-void SetJobExit(CliContext& ctx, const console::ConsoleJob& job, bool pass) {
+// The exit status of a finished job and, unless it passed, its one line on standard error:
+// refused for safety or refused input (the job's own last line says why), stopped, or failed.
+void SetJobExit(CliContext& ctx, const ConsoleCommand& command, bool pass, const char* what) {
+  const console::ConsoleJob& job = command.job;
+  const std::string why = command.lastJobLine.empty() ? "no reason given" : command.lastJobLine;
   if (job.refused) {
-    ctx.exitCode = kExitRefused;
+    ctx.Fail(kExitRefused, std::string(what) + " refused on " + ctx.drive + ": " + why);
   } else if (job.badInput) {
-    ctx.exitCode = kExitUsage;
+    ctx.Fail(kExitUsage, why);
   } else if (job.stopped) {
     ctx.Fail(kExitDeviceFailed, "stopped by an interrupt; the job did not finish");
   } else if (job.fileFailed) {
     ctx.Fail(kExitDeviceFailed, "a file of the job could not be written whole (see above)");
   } else if (!pass) {
-    ctx.exitCode = kExitDeviceFailed;
+    ctx.Fail(kExitDeviceFailed,
+             std::string(what) + " on " + ctx.drive + " did not pass" +
+                 (job.failCount > 0 ? ": " + std::to_string(job.failCount) + " comparison(s) failed"
+                                    : ""));
   }
 }
 
@@ -236,7 +249,7 @@ void RunRead(CliContext& ctx, const TransferArgs& args) {
   if (!ran) return;
   // Dumps that could not be written leave no pass, whatever the reads did.
   const bool pass = command.job.readResult && !command.job.fileFailed;
-  SetJobExit(ctx, command.job, pass);
+  SetJobExit(ctx, command, pass, "read");
   if (ctx.json) ctx.Emit(TransferJson(ctx, command, lba, args.count, pass), "");
 }
 
@@ -279,7 +292,7 @@ void RunWrite(CliContext& ctx, TransferArgs args) {
   });
   if (!ran) return;
   const bool pass = command.job.writeResult;
-  SetJobExit(ctx, command.job, pass);
+  SetJobExit(ctx, command, pass, "write");
   if (ctx.json) ctx.Emit(TransferJson(ctx, command, lba, args.count, pass), "");
 }
 
@@ -302,7 +315,7 @@ void RunCopyList(CliContext& ctx, const std::string& listFile, std::uint64_t cou
   });
   if (!ran) return;
   const bool pass = !command.job.failed && command.job.failCount == 0;
-  SetJobExit(ctx, command.job, pass);
+  SetJobExit(ctx, command, pass, "copylist");
   if (ctx.json) {
     ctx.Emit({{"drive", ctx.drive},
               {"list", listFile},
@@ -327,7 +340,7 @@ void RunFill(CliContext& ctx, bool yes) {
   });
   if (!ran) return;
   const bool pass = !command.job.failed;
-  SetJobExit(ctx, command.job, pass);
+  SetJobExit(ctx, command, pass, "fill");
   // The fill reports only progress; its outcome is said here.
   const std::string outcome = command.job.stopped ? "Whole-card fill stopped."
                               : pass              ? "Whole-card fill done."
@@ -342,15 +355,21 @@ void RunFill(CliContext& ctx, bool yes) {
 void RunSense(CliContext& ctx) {
   ConsoleCommand command(ctx);
   std::optional<SenseFields> sense;
+  bool replyNotSense = false;
   // The capacity is read first as for every console command; when that fails, its sense data
   // is exactly what the technician wants to see.
   const bool ran = OnDrive(ctx, command, Sends::kNothing, false, [&](device::DriveHandle handle) {
     command.Run(console::kRequestSense, handle);
-    if (command.job.commandResult) sense = DecodeSense(command.device.ReplyBuffer());
+    if (command.job.commandResult) {
+      sense = DecodeSense(command.device.ReplyBuffer(), kRequestSenseReply);
+      if (!sense) replyNotSense = true;
+    }
   });
   if (!ran) return;
   if (!sense) {
-    ctx.Fail(kExitDeviceFailed, "REQUEST SENSE failed on " + ctx.drive);
+    ctx.Fail(kExitDeviceFailed, replyNotSense
+                                    ? "REQUEST SENSE on " + ctx.drive + " answered no sense data"
+                                    : "REQUEST SENSE failed on " + ctx.drive);
     return;
   }
   const std::string text = SenseText(*sense);
@@ -369,15 +388,17 @@ void RunSense(CliContext& ctx) {
 void RunChecksum(CliContext& ctx, const std::string& file) {
   PrintingMemo memo(!ctx.json);
   const console::FileChecksum sum = console::ChecksumFile(file, &memo);
-  // The memo has said what went wrong; an input that cannot be used is bad input.
-  if (!sum.read || sum.fileLength < 2) {
-    ctx.exitCode = kExitUsage;
-  } else if (!sum.written) {
-    ctx.exitCode = kExitDeviceFailed;
+  // An input that cannot be used is bad input; the memo's last line says what went wrong, and
+  // a failure gives no answer that could be taken for a checksum.
+  if (!sum.read || sum.fileLength < 2 || !sum.written) {
+    const std::vector<std::string> lines = memo.Lines();
+    ctx.Fail(!sum.read || sum.fileLength < 2 ? kExitUsage : kExitDeviceFailed,
+             lines.empty() ? "no checksum was made" : lines.back());
+    return;
   }
   if (ctx.json) {
     ctx.Emit({{"input", sum.input},
-              {"output", sum.written ? json(sum.output) : json(nullptr)},
+              {"output", sum.output},
               {"fileLength", sum.fileLength},
               {"checksum", sum.checksum},
               {"log", memo.Lines()}},
@@ -387,15 +408,16 @@ void RunChecksum(CliContext& ctx, const std::string& file) {
 
 CLI::App* DriveCommand(CLI::App& app, CliContext& ctx, const char* name, const char* what) {
   auto* command = app.add_subcommand(name, what);
-  command->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)")->required();
+  command->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
   return command;
 }
 
 void AddTransferOptions(CLI::App* command, TransferArgs& args) {
   command->add_option("LBA", args.lba, "first block, decimal or 0x hex")->required();
   args.countOption = command->add_option("COUNT", args.count, "512-byte sectors (default 1)");
-  command->add_option("--repeat", args.repeat, "passes (default 1)")
-      ->check(CLI::Range(std::uint32_t{0}, kMaxRepeat));
+  // A job of no passes would send nothing and still read as done.
+  command->add_option("--repeat", args.repeat, "passes, 1 to 2048 (default 1)")
+      ->check(CLI::Range(std::uint32_t{1}, kMaxRepeat));
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ void RunDetectAll(CliContext& ctx) {
             {"seconds", seconds}},
            text.str());
   ctx.exitCode = tally.unreadable > 0 ? kExitUnreadable : tally.cards > 0 ? kExitOk : kExitNoCard;
+  // Every failure is said where failures go too; each drive's own line says which and why.
+  if (tally.unreadable > 0) {
+    ctx.Fail(kExitUnreadable, std::to_string(tally.unreadable) +
+                                  (tally.unreadable == 1 ? " drive" : " drives") +
+                                  " could not be read or opened (see its line above)");
+  }
 }
 
 }  // namespace brevan::cli

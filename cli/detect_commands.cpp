@@ -45,6 +45,11 @@ void RunDetect(CliContext& ctx) {
   const VerdictOutput output = DescribeVerdict(verdict);
   ctx.exitCode = output.exitCode;
   ctx.Emit(output.object, output.line);
+  // A verdict, or no card, is an answer; a drive that would not open or a card that could not
+  // be read is a failure, said once more where failures go.
+  if (output.exitCode == kExitCannotOpen || output.exitCode == kExitUnreadable) {
+    ctx.Fail(output.exitCode, drive + ": " + output.object["reason"].get<std::string>());
+  }
 }
 
 void RunWatch(CliContext& ctx, double forSeconds) {
@@ -82,7 +87,7 @@ void AddDetect(CLI::App& app, CliContext& ctx) {
   auto all = std::make_shared<bool>(false);
   auto* detect = app.add_subcommand(
       "detect", "Identify the controller of a card (scan the removable drives when no drive)");
-  detect->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)");
+  detect->add_option("DRIVE", ctx.drive, kDriveHelp);
   auto* detectAll = detect->add_flag(
       "--all", *all,
       "identify the card in every removable drive at once, one line per drive as its verdict "

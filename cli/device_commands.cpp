@@ -120,7 +120,10 @@ void RunTag(CliContext& ctx, const std::string& drive) {
   ctx.Emit({{"drive", drive}, {"result", result}, {"index", index}}, text.str());
   // Codes 0 (identified) and 8 (asked, no code) are answers; 3 and 7 mean the reads failed.
   if (result != device::kTagIdentified && result != device::kTagNotIdentified) {
-    ctx.exitCode = kExitDeviceFailed;
+    ctx.Fail(
+        kExitDeviceFailed,
+        "the inside-tag sequence on " + drive + " ended with result " + std::to_string(result) +
+            (result == device::kTagNoHandle ? " (no drive handle)" : " (the card's reads failed)"));
   }
 }
 
@@ -146,19 +149,19 @@ void AddDeviceCommands(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
   // Only one command runs per invocation, so they share the context's drive argument.
   if (wanted("capacity")) {
     auto* capacity = app.add_subcommand("capacity", "Read a card's capacity and addressing unit");
-    capacity->add_option("DRIVE", ctx.drive, "drive name (sdb, sim0)")->required();
+    capacity->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
     capacity->callback([&ctx] { RunCapacity(ctx, ctx.drive); });
   }
 
   if (wanted("inquiry")) {
     auto* inquiry = app.add_subcommand("inquiry", "INQUIRY: identity text, vendor and product");
-    inquiry->add_option("DRIVE", ctx.drive, "drive name")->required();
+    inquiry->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
     inquiry->callback([&ctx] { RunInquiry(ctx, ctx.drive); });
   }
 
   if (wanted("tag")) {
     auto* tag = app.add_subcommand("tag", "Run the inside-tag sequence on a card");
-    tag->add_option("DRIVE", ctx.drive, "drive name")->required();
+    tag->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
     tag->callback([&ctx] { RunTag(ctx, ctx.drive); });
   }
 

@@ -8,10 +8,13 @@
 #include "platform/error_dialogs.h"
 #include "platform/standard_streams.h"
 #include "platform/trace.h"
+#include "shell/version_text.h"
 
 using brevan::cli::CliContext;
 
 namespace {
+
+constexpr char kSimNote[] = "simulated readers with --sim";
 
 // Picks the devices once, before any command runs.
 bool ChooseDevices(CliContext& ctx) {
@@ -22,6 +25,20 @@ bool ChooseDevices(CliContext& ctx) {
     return false;
   }
   brevan::platform::SetCurrentBackend(&ctx.Backend());
+  return true;
+}
+
+// The command's drive as the backend names it: "/dev/sdb" and "/dev/disk/by-id/..." become
+// "sdb", which every command then checks as it checks a name typed as such.
+bool ResolveDrive(CliContext& ctx) {
+  if (ctx.drive.empty()) return true;
+  std::string why;
+  const std::string name = ctx.Backend().DriveNameFor(ctx.drive, why);
+  if (name.empty()) {
+    ctx.Fail(brevan::cli::kExitUsage, why);
+    return false;
+  }
+  ctx.drive = name;
   return true;
 }
 
@@ -64,6 +81,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Brevan Inside, headless: find cards and identify their controllers"};
   app.name("brevan-inside-cli");
   app.require_subcommand(1);
+  // The front end's own options may come after the command too ("detect sdb --json"): what a
+  // command does not know falls through to them.
+  app.fallthrough();
   const CLI::Validator nonEmpty(
       [](std::string& value) { return brevan::shell::RefuseEmptySimValue(value); }, "");
   app.add_option("--sim", ctx.deviceOptions.simProfile, brevan::shell::kSimProfileHelp)
@@ -75,10 +95,11 @@ int main(int argc, char** argv) {
       ->check(nonEmpty);
   app.add_flag("--trace", ctx.trace, "print trace lines on standard error");
   app.add_flag("--json", ctx.json, "print one JSON object per answer");
+  app.set_version_flag("--version", brevan::shell::VersionText("brevan-inside-cli", kSimNote));
   // Commands run only after the backend is chosen.
   app.parse_complete_callback([&ctx] {
     brevan::platform::SetTraceEcho(ctx.trace);
-    if (!ChooseDevices(ctx)) throw CLI::RuntimeError(ctx.exitCode);
+    if (!ChooseDevices(ctx) || !ResolveDrive(ctx)) throw CLI::RuntimeError(ctx.exitCode);
   });
   AddCommands(app, ctx, NamedCommand(app, argc, argv));
 

@@ -1,6 +1,8 @@
 // `raw`: one 16-byte command block through the raw access path, typed in hex or taken from the
 // console's standard and vendor presets by name.
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "cli/command_drive.h"
 #include "cli/device_commands.h"
 #include "cli/hex.h"
+#include "cli/sense_text.h"
 #include "console/cdb_editor.h"
 #include "device/data_out_guard.h"
 #include "device/mp_process_ctrl_sys.h"
@@ -68,6 +71,23 @@ bool PresetBlock(const RawArgs& args, std::array<std::uint8_t, 16>& cdb, std::ui
   }
   error = "no preset named '" + args.preset + "'";
   return false;
+}
+
+constexpr std::uint8_t kCheckCondition = 0x02;
+
+// The one line on standard error for a command that did not succeed: why it was not sent, or
+// how the device answered, with its sense in words.
+std::string RawFailure(const std::string& drive, const platform::ScsiOutcome& outcome,
+                       const std::optional<SenseFields>& sense) {
+  if (!outcome.sent) return "the command was not sent to " + drive + ": " + outcome.error.text;
+  if (outcome.scsiStatus == kCheckCondition) {
+    if (!sense) return drive + " answered CHECK CONDITION without sense data";
+    return drive + " answered CHECK CONDITION: " + SenseText(*sense) + " (" + SenseNumbers(*sense) +
+           ")";
+  }
+  char status[8];
+  std::snprintf(status, sizeof status, "0x%02X", outcome.scsiStatus);
+  return drive + " answered SCSI status " + status;
 }
 
 void RunRaw(CliContext& ctx, const RawArgs& args) {
@@ -132,8 +152,11 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
                                        static_cast<std::uint32_t>(data.size()), &refusal)) {
       ctx.Fail(kExitRefused, refusal);
     } else {
+      // The command's own sense comes back with it: a transport that fetches sense by itself
+      // leaves nothing for a REQUEST SENSE sent after.
       ok = device.AccessByCdb(session.Handle(), cdb.data(), data.empty() ? nullptr : data.data(),
-                              static_cast<std::uint32_t>(data.size()), direction, args.timeout);
+                              static_cast<std::uint32_t>(data.size()), direction, args.timeout,
+                              platform::kSenseAreaSize);
       outcome = device.Sender().LastOutcome();
       sent = true;
     }
@@ -148,9 +171,20 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
                            {"log", memo.Lines()}};
   std::ostringstream text;
   for (const std::string& line : memo.Lines()) text << line << "\n";
+  std::optional<SenseFields> sense;
   if (outcome.sent) {
     result["status"] = outcome.scsiStatus;
     text << "status " << int{outcome.scsiStatus} << "\n";
+    if (outcome.scsiStatus == kCheckCondition) {
+      sense = DecodeSense(outcome.sense.data(),
+                          std::min<std::size_t>(outcome.senseLength, outcome.sense.size()));
+    }
+    if (sense) {
+      result["sense"] = {{"senseKey", sense->key},
+                         {"asc", sense->asc},
+                         {"ascq", sense->ascq},
+                         {"text", SenseText(*sense)}};
+    }
   } else {
     result["status"] = nullptr;
     result["error"] = outcome.error.text;
@@ -158,7 +192,7 @@ void RunRaw(CliContext& ctx, const RawArgs& args) {
   }
   text << HexDump(data.data(), shown);
   ctx.Emit(result, text.str());
-  if (!ok) ctx.exitCode = kExitDeviceFailed;
+  if (!ok) ctx.Fail(kExitDeviceFailed, RawFailure(ctx.drive, outcome, sense));
 }
 
 }  // namespace
@@ -168,7 +202,7 @@ void AddRawCommand(CLI::App& app, CliContext& ctx, CommandFilter wanted) {
   auto args = std::make_shared<RawArgs>();
   auto* raw = app.add_subcommand(
       "raw", "Send one command block (up to 16 hex bytes, rest zero, or a console preset)");
-  raw->add_option("DRIVE", ctx.drive, "drive name")->required();
+  raw->add_option("DRIVE", ctx.drive, kDriveHelp)->required();
   auto* hex = raw->add_option("HEX", args->bytes, "command bytes in hex");
   auto* preset = raw->add_option(
       "--preset", args->preset,

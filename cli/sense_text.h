@@ -1,8 +1,10 @@
-// REQUEST SENSE data in words: the sense key and the additional sense code a technician meets
-// with card readers.
+// Sense data in words: the sense key and the additional sense code of a command that ended in
+// CHECK CONDITION, or of a REQUEST SENSE reply.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace brevan::cli {
@@ -13,11 +15,16 @@ struct SenseFields {
   std::uint8_t ascq = 0;
 };
 
-// The fields of fixed-format sense data (18 bytes or more).
-SenseFields DecodeSense(const std::uint8_t* sense);
+// The fields of sense data in either format, fixed (response code 0x70 or 0x71) or descriptor
+// (0x72 or 0x73); a field the bytes are too short to hold reads 0. Nothing when the bytes are not
+// sense data at all (empty, or another response code).
+std::optional<SenseFields> DecodeSense(const std::uint8_t* sense, std::size_t length);
 
-// "not ready: medium not present", "illegal request: invalid command operation code", ...; an
-// unknown code is given by its numbers.
+// "Not Ready: Medium not present", "Illegal Request: Invalid command operation code", ... in
+// the words of the SCSI standard's tables.
 std::string SenseText(const SenseFields& sense);
+
+// The numbers, for a line that shows them beside the words: "key 0x2, ASC 0x3A, ASCQ 0x00".
+std::string SenseNumbers(const SenseFields& sense);
 
 }  // namespace brevan::cli

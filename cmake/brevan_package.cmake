@@ -4,7 +4,8 @@
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
-set(BREVAN_VERSION 1.0.0)
+# The release is the project's version (CMakeLists.txt), which --version prints too.
+set(BREVAN_VERSION ${PROJECT_VERSION})
 
 # Each package carries its own copyright file and compressed changelog, as Debian policy asks (a
 # native package: the changelog is changelog.gz).

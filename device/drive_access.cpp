@@ -73,7 +73,8 @@ bool MpProcessCtrlSys::CloseDrive(DriveHandle& slot) {
 
 bool MpProcessCtrlSys::AccessByCdb(DriveHandle handle, const std::uint8_t cdb[16],
                                    std::uint8_t* buffer, std::uint32_t length,
-                                   std::uint8_t direction, std::uint32_t timeout) {
+                                   std::uint8_t direction, std::uint32_t timeout,
+                                   std::uint8_t senseWanted) {
   ScsiCommand command{};
   command.handle = handle;
   command.timeout = timeout;
@@ -81,6 +82,7 @@ bool MpProcessCtrlSys::AccessByCdb(DriveHandle handle, const std::uint8_t cdb[16
   command.direction = direction;
   command.buffer = buffer;
   command.transferLength = length;
+  command.senseWanted = senseWanted;
   const bool ok = sender_.SendCdb(command);
   LogOwn(ok ? "Access Pass" : "Access Fail");
   return ok;

@@ -44,8 +44,12 @@ class MpProcessCtrlSys : public CommonFunction {
                           std::size_t limit = kMaxRemovableDrives);
   bool OpenDrive(int kind, unsigned driveNumber, const std::string& name, DriveHandle& slot);
   bool CloseDrive(DriveHandle& slot);
+  // `senseWanted`: sense bytes to bring back with a CHECK CONDITION (the console asks for none
+  // and sends REQUEST SENSE; a single command typed by hand wants its own sense, which a
+  // transport that fetches sense by itself would otherwise have consumed).
   bool AccessByCdb(DriveHandle handle, const std::uint8_t cdb[16], std::uint8_t* buffer,
-                   std::uint32_t length, std::uint8_t direction, std::uint32_t timeout);
+                   std::uint32_t length, std::uint8_t direction, std::uint32_t timeout,
+                   std::uint8_t senseWanted = 0);
 
   // Standard commands.
   bool ReadCapacity(DriveHandle handle, std::uint32_t& lastLba, std::uint32_t& blockLength);

@@ -18,9 +18,9 @@ bool ScsiCmdSys::SendSptd(SptdRequest& request) {
   req.buffer = request.dataBuffer;
   req.length = request.transferLength;
   req.timeoutSeconds = request.timeout;
-  // No sense data is asked for: a failing command reports its status, and the sense stays with
-  // the device for a REQUEST SENSE.
-  req.senseWanted = 0;
+  // Unless the caller asks for it, no sense data is asked for: a failing command reports its
+  // status, and the sense stays with the device for a REQUEST SENSE.
+  req.senseWanted = request.senseWanted;
   request.header = platform::CurrentBackend().Execute(req);
   request.success = request.header.sent;
   last_ = request.header;
@@ -72,6 +72,7 @@ bool ScsiCmdSys::SendCdb(const ScsiCommand& command) {
   request.transferLength = command.transferLength;
   request.timeout = command.timeout;
   request.dataBuffer = command.buffer;
+  request.senseWanted = command.senseWanted;
   return SendAndCheck(request);
 }
 

@@ -26,6 +26,7 @@ struct ScsiCommand {
   std::array<std::uint8_t, 16> cdb{};
   std::uint8_t direction = kNoData;
   std::uint8_t* buffer = nullptr;
+  std::uint8_t senseWanted = 0;  // sense bytes asked for with the command (SendCdb only)
 };
 
 // The direct pass-through request: the data moves in the caller's buffer, in place.
@@ -38,7 +39,8 @@ struct SptdRequest {
   std::array<std::uint8_t, 16> cdb{};
   std::uint8_t* dataBuffer = nullptr;
   std::uint32_t transferLength = 0;
-  std::uint32_t timeout = 0;  // seconds
+  std::uint32_t timeout = 0;     // seconds
+  std::uint8_t senseWanted = 0;  // sense bytes asked for; none unless a caller wants its own
 };
 
 // The buffered pass-through request: the data travels in the request's own 64 KiB area, so one

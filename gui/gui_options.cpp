@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "shell/device_setup.h"
+#include "shell/version_text.h"
 
 namespace brevan::gui {
 
@@ -21,6 +22,8 @@ std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode) 
   app.add_flag("--trace", options.trace, "print trace lines on standard error");
   app.add_flag("--engineering", options.engineering,
                "show the main window with its tabs, for a technician");
+  app.set_version_flag("--version",
+                       shell::VersionText("brevan-inside", "simulated readers with --sim"));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -24,6 +24,14 @@ class Backend {
   // Whether a drive of that name exists (removable or not); names are never paths.
   virtual bool HasDrive(const std::string& name) const = 0;
 
+  // The drive name for what a user typed, which may be a path the system resolves to one
+  // ("/dev/sdb" or "/dev/disk/by-id/..." on Linux). Empty, with `why`, for a path that names
+  // no drive. A name that comes back is still only a name: HasDrive decides on it as on any.
+  virtual std::string DriveNameFor(const std::string& given, std::string& why) const {
+    static_cast<void>(why);
+    return given;
+  }
+
   // The path opened for a drive name ("/dev/sdb"), and for physical drive n: the n-th disk
   // counting from 0 in the system's order (on Linux sda is 0, sdb is 1).
   virtual std::string DrivePath(const std::string& name) const = 0;

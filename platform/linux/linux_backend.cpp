@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/linux/block_devices.h"
+#include "platform/linux/disk_path_name.h"
 #include "platform/linux/sg_io.h"
 #include "platform/linux/sg_outcome.h"
 #include "platform/linux/standard_streams.h"
@@ -51,6 +52,10 @@ std::vector<std::string> LinuxBackend::ListRemovableDrives() {
 // a system disk of another kind read-write for it would be a risk for nothing.
 bool LinuxBackend::HasDrive(const std::string& name) const {
   return IsScsiDisk(name, sysRoot_);
+}
+
+std::string LinuxBackend::DriveNameFor(const std::string& given, std::string& why) const {
+  return DiskNameFromPath(given, sysRoot_, devRoot_, why);
 }
 
 std::string LinuxBackend::DrivePath(const std::string& name) const {

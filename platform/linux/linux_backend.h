@@ -24,6 +24,7 @@ class LinuxBackend : public Backend {
   std::string Name() const override { return "linux"; }
   std::vector<std::string> ListRemovableDrives() override;
   bool HasDrive(const std::string& name) const override;
+  std::string DriveNameFor(const std::string& given, std::string& why) const override;
   std::string DrivePath(const std::string& name) const override;
   std::string PhysicalDrivePath(unsigned number) const override;
   DriveHandle Open(const std::string& path) override;

@@ -17,7 +17,8 @@ complete_line() {
   local line=$1
   COMP_LINE=$line
   COMP_POINT=${#line}
-  read -ra COMP_WORDS <<<"$line"
+  # bash breaks words at "=" as well (COMP_WORDBREAKS): "--sim=br" arrives as "--sim" "=" "br".
+  read -ra COMP_WORDS <<<"${line//=/ = }"
   [[ $line == *" " ]] && COMP_WORDS+=("")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
@@ -51,6 +52,15 @@ expect "brevan-inside-cli --sim brevan,qj detect " "sim0 sim1"
 expect "brevan-inside-cli --sim brevan,qj detect --a" "--all"
 expect "brevan-inside-cli --sim brevan,qj detect --all " ""
 expect "brevan-inside-cli --sim brevan,qj watch --a" "--all"
+# An option's value joined to it with "=".
+expect "brevan-inside-cli --sim=br" "brevan brevan-small"
+expect "brevan-inside-cli --sim=brevan,q" "brevan,qj"
+expect "brevan-inside-cli --sim=brevan,qj detect " "sim0 sim1"
+expect "brevan-inside-cli write sim0 0 --pattern=A" "A5 AA"
+# The front end's own options after the command.
+expect "brevan-inside-cli --sim qj detect --j" "--json"
+expect "brevan-inside-cli detect --sim qj " "sim0"
+expect "brevan-inside-cli --vers" "--version"
 # Every command the program lists completes.
 for command in $(brevan-inside-cli --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 {print $1}'); do
   [[ " $(complete_line "brevan-inside-cli ") " == *" $command "* ]] || {

@@ -42,6 +42,9 @@ dpkg-deb -f "$cli_deb" Depends | grep -q 'libcap2-bin' ||
 # libudev is loaded at run time, where the shared-library scan does not see it.
 dpkg-deb -f "$cli_deb" Depends | grep -q 'libudev1' ||
   { echo "the headless package does not depend on libudev1"; fail=1; }
+# Sense data is put in words by sg3-utils' library, found by the shared-library scan.
+dpkg-deb -f "$cli_deb" Depends | grep -q 'libsgutils2' ||
+  { echo "the headless package does not depend on libsgutils2"; fail=1; }
 control=$scratch/control
 dpkg-deb -e "$cli_deb" "$control"
 if [ ! -x "$control/postinst" ]; then

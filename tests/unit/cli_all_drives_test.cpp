@@ -64,6 +64,10 @@ TEST_F(CliAll, DetectAllGivesALinePerDriveThenASummary) {
         Exec(std::string(c.options) + " detect --all", brevan::testing::kCliTimeLimit);
     ExpectEndedByItself(r);
     EXPECT_EQ(r.exit, c.exit) << r.err;
+    // A failure, and only a failure, has its line on standard error.
+    EXPECT_EQ(r.err, c.exit == 7 ? "brevan-inside-cli: 1 drive could not be read or opened (see "
+                                   "its line above)\n"
+                                 : "");
     std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), c.drives.size() + 1) << r.out;
     EXPECT_EQ(lines.back().rfind(c.summary, 0), 0u) << lines.back();

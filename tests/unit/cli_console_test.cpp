@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/sense_text.h"
 #include "tests/support/cli_run.h"
 
 namespace {
@@ -65,21 +64,26 @@ TEST_F(ConsoleCli, ExitStatusOfReadsAndWritesThatDoNotPass) {
     const char* args;
     int exit;
     const char* line;  // on standard output, or in the JSON log
+    const char* err;   // the one line on standard error; none when null
   } cases[] = {
-      {"--sim brevan read sim0 0 --repeat 0", 1, "Avg Access time: 0  <millisecond : 0.000000 >"},
-      {"--sim brevan read sim0 0xFFFFFF 2", 1, "Read mode Fail."},  // past the last block
-      {"--sim empty read sim0 0", 1, "sim:sim0 :: Open Drive success."},
+      {"--sim brevan read sim0 0xFFFFFF 2", 1, "Read mode Fail.",  // past the last block
+       "read on sim0 did not pass"},
+      {"--sim empty read sim0 0", 1, "sim:sim0 :: Open Drive success.",
+       "cannot read the capacity of sim0 (no card?)"},
       {"--sim brevan write sim0 0 4 --file data.bin", 2,
        "A transfer of 2048 bytes is longer than the data buffer of 1024 bytes; nothing was "
+       "sent.",
+       "A transfer of 2048 bytes is longer than the data buffer of 1024 bytes; nothing was "
        "sent."},
-      {"--sim brevan write sim0 0 --file data", 0, "Write mode Pass."},
-      {"--sim brevan write sim0 7 3 --pattern random", 0, "Write mode Pass."},
+      {"--sim brevan write sim0 0 --file data", 0, "Write mode Pass.", nullptr},
+      {"--sim brevan write sim0 7 3 --pattern random", 0, "Write mode Pass.", nullptr},
   };
   std::ofstream(dir / "data.bin", std::ios::binary) << std::string(1000, 'D');
   for (const auto& c : cases) {
     Outcome r = Exec(c.args);
     EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.out << r.err;
     EXPECT_TRUE(Has(LinesOf(r.out), c.line)) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.err, c.err ? std::string("brevan-inside-cli: ") + c.err + "\n" : "") << c.args;
   }
   // The whole file goes out when no COUNT is given.
   Outcome r = Exec("--sim brevan write sim0 0 --file data.bin");
@@ -217,27 +221,11 @@ TEST_F(ConsoleCli, SenseIsDecodedInWords) {
   EXPECT_EQ(r.Json()["senseKey"], 2);
   EXPECT_EQ(r.Json()["asc"], 0x3A);
   EXPECT_EQ(r.Json()["ascq"], 0);
-  EXPECT_EQ(r.Json()["text"], "not ready: medium not present");
+  EXPECT_EQ(r.Json()["text"], "Not Ready: Medium not present");
   r = Exec("--sim brevan sense sim0");
   ASSERT_EQ(r.exit, 0) << r.err;
   EXPECT_TRUE(Has(LinesOf(r.out), "senseKey  0"));
-  EXPECT_TRUE(Has(LinesOf(r.out), "text      no sense: no additional sense information"));
-
-  struct Case {
-    brevan::cli::SenseFields sense;
-    const char* text;
-  } cases[] = {{{5, 0x20, 0}, "illegal request: invalid command operation code"},
-               {{5, 0x21, 0}, "illegal request: logical block address out of range"},
-               {{3, 0x11, 0}, "medium error: unrecovered read error"},
-               {{6, 0x28, 0}, "unit attention: not ready to ready change, medium may have changed"},
-               {{2, 0x3A, 2}, "not ready: medium not present"},
-               {{0xE, 0x99, 1}, "sense key 14: ASC 0x99, ASCQ 0x01"}};
-  for (const auto& c : cases) EXPECT_EQ(brevan::cli::SenseText(c.sense), c.text);
-  const std::uint8_t fixed[18] = {0x70, 0, 0xF5, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x21, 0x01};
-  const auto decoded = brevan::cli::DecodeSense(fixed);
-  EXPECT_EQ(decoded.key, 5);
-  EXPECT_EQ(decoded.asc, 0x21);
-  EXPECT_EQ(decoded.ascq, 1);
+  EXPECT_TRUE(Has(LinesOf(r.out), "text      No Sense: No additional sense information"));
 }
 
 TEST_F(ConsoleCli, ChecksumWritesTheCopyBesideTheFile) {
@@ -249,12 +237,29 @@ TEST_F(ConsoleCli, ChecksumWritesTheCopyBesideTheFile) {
   std::string bytes((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
   EXPECT_EQ(bytes, std::string("\x01\x02\x03\x00\x06", 5));
 
+  r = Exec("--json checksum fw");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["output"], "fw.bin.BIN");
+  EXPECT_EQ(r.Json()["checksum"], 6);
+
+  // A failure is one line on standard error and no answer that could pass for a checksum.
   std::ofstream(dir / "one.bin", std::ios::binary) << "x";
-  r = Exec("--json checksum one.bin");
-  EXPECT_EQ(r.exit, 2);
-  EXPECT_TRUE(r.Json()["output"].is_null());
+  struct Case {
+    const char* args;
+    const char* err;
+  } failures[] = {
+      {"--json checksum one.bin",
+       "The file is shorter than the two bytes that hold the checksum; no file was written."},
+      {"--json checksum nothing.bin", "Cannot read nothing.bin; no checksum was made."},
+      {"checksum nothing", "Cannot read nothing.bin; no checksum was made."},
+  };
+  for (const auto& c : failures) {
+    r = Exec(c.args);
+    EXPECT_EQ(r.exit, 2) << c.args;
+    EXPECT_EQ(r.err, std::string("brevan-inside-cli: ") + c.err + "\n") << c.args;
+    EXPECT_EQ(r.out.find('{'), std::string::npos) << c.args << "\n" << r.out;
+  }
   EXPECT_FALSE(fs::exists(dir / "one.bin.BIN"));
-  EXPECT_EQ(Exec("checksum nothing.bin").exit, 2);
 }
 
 TEST_F(ConsoleCli, RawSendsTheConsolePresetsByName) {
@@ -282,9 +287,9 @@ TEST_F(ConsoleCli, RawSendsTheConsolePresetsByName) {
 TEST_F(ConsoleCli, BadArgumentsAreUsageErrorsThatOpenNothing) {
   for (const char* args :
        {"read sim0 12x", "read sim0 0x100000000", "read sim0 0 0", "read sim0 0 2097153",
-        "read sim0 0 --repeat 2049", "write sim0 0", "write sim0 0 --pattern 12",
-        "write sim0 0 --pattern 00 --file x.bin", "write sim0 0 --file missing.bin",
-        "copylist sim0 --count 0", "read sim9 0", "sense"}) {
+        "read sim0 0 --repeat 2049", "read sim0 0 --repeat 0", "write sim0 0",
+        "write sim0 0 --pattern 12", "write sim0 0 --pattern 00 --file x.bin",
+        "write sim0 0 --file missing.bin", "copylist sim0 --count 0", "read sim9 0", "sense"}) {
     Outcome r = Exec(std::string("--sim brevan ") + args);
     EXPECT_EQ(r.exit, 2) << args << "\n" << r.err;
     EXPECT_EQ(r.out.find("Open Drive"), std::string::npos) << args;

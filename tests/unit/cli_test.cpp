@@ -81,6 +81,10 @@ TEST_F(Cli, RawCommandsShowTheirLogAndData) {
   const std::vector<std::string> log = j["log"];
   EXPECT_NE(std::find(log.begin(), log.end(), "ScsiStatus : 2"), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "Access Fail"), log.end());
+  // The command's own sense came back with it, decoded.
+  EXPECT_EQ(j["sense"]["senseKey"], 5);
+  EXPECT_EQ(j["sense"]["asc"], 0x20);
+  EXPECT_EQ(j["sense"]["text"], "Illegal Request: Invalid command operation code");
 
   // Data out from a file, then read back through the same path.
   std::ofstream(dir / "sector.bin", std::ios::binary) << std::string(512, 'Q');
@@ -162,6 +166,96 @@ TEST_F(Cli, RawSendsOnlyASmallRegularFile) {
   }
   const Outcome r = Exec("--sim brevan raw sim0 2a 0 0 0 0 0 0 0 1 --out ok.bin");
   EXPECT_EQ(r.exit, 0) << r.err;
+}
+
+// Whatever fails says so in one line on standard error, under the program's name, whatever
+// standard output carries.
+TEST_F(Cli, EveryFailureIsOneLineOnStandardError) {
+  struct Case {
+    const char* args;
+    int exit;
+    const char* err;  // the line without the program's name; a prefix when it ends in "..."
+  } cases[] = {
+      {"--sim brevan raw sim0 0xca --in 32", 1,
+       "sim0 answered CHECK CONDITION: Illegal Request: Invalid command operation code (key 0x5, "
+       "ASC 0x20, ASCQ 0x00)"},
+      {"--json --sim empty raw sim0 28 0 0 0 0 0 0 0 1 --in 512", 1,
+       "sim0 answered CHECK CONDITION: Not Ready: Medium not present (key 0x2, ASC 0x3A, ASCQ "
+       "0x00)"},
+      {"--sim brevan --sim-fault timeout@1 raw sim0 0", 1, "the command was not sent to sim0: ..."},
+      {"--sim probe-fail tag sim0", 1,
+       "the inside-tag sequence on sim0 ended with result 3 (the card's reads failed)"},
+      {"--sim probe-fail detect sim0", 7, "sim0: the card's reads failed"},
+      {"--json --sim probe-fail detect", 7, "sim0: the card's reads failed"},
+      {"--sim brevan --sim-fault open@1 detect sim0", 5, "sim0: the drive could not be opened"},
+      {"--sim brevan copylist sim0", 2,
+       "Cannot read COPYLIST.txt; the copy-list test did not run."},
+      {"--json --sim brevan copylist sim0", 2,
+       "Cannot read COPYLIST.txt; the copy-list test did not run."},
+      {"--sim brevan read sim0 0 --repeat 0", 2, "--repeat: Value 0 not in range ..."},
+      {"--sim brevan capacity sim9", 2, "no drive named 'sim9' (see the list command)"},
+      // A path is followed to what it names on this machine, and that is no SCSI disk.
+      {"capacity /dev/null", 2, "/dev/null is /dev/null, which is not a SCSI disk"},
+      {"--sim brevan capacity /dev/null", 2, "no drive named '/dev/null' (see the list command)"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Exec(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.out << r.err;
+    std::string expected = std::string("brevan-inside-cli: ") + c.err;
+    const bool prefix = expected.ends_with("...");
+    if (prefix) expected.resize(expected.size() - 3);
+    EXPECT_EQ(r.err.rfind(expected, 0), 0u) << c.args << "\n" << r.err;
+    if (!prefix) EXPECT_EQ(r.err, expected + "\n") << c.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+  }
+}
+
+// The front end's own options work after the command as before it.
+TEST_F(Cli, GlobalOptionsMayComeAfterTheCommand) {
+  struct Case {
+    const char* args;
+    int exit;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"detect --sim qj --json", 3, "verdict", "QJ"},
+      {"detect sim0 --json --sim brevan", 0, "verdict", "Brevan"},
+      {"--sim plain detect --json", 1, "verdict", "not Brevan"},
+      {"capacity --sim brevan-small sim0 --json", 0, "capacityText", "1023 MB"},
+      {"raw sim0 12 0 0 0 24 --in 36 --json --sim usb-brevan", 0, "drive", "sim0"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = Exec(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.Json()[c.key], c.value) << c.args;
+  }
+  Outcome r = Exec("list --json --sim brevan,empty");
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.Json()["drives"].size(), 2u);
+  r = Exec("tag sim0 --sim brevan --trace");
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.err.find("sim0"), std::string::npos) << "no trace lines";
+  // A word the command does not know is still a mistake.
+  EXPECT_EQ(Exec("--sim brevan list --frobnicate").exit, 2);
+  EXPECT_EQ(Exec("--sim brevan list sims").exit, 2);
+}
+
+TEST_F(Cli, VersionSaysTheReleaseTheBuildAndTheBackend) {
+  for (const char* args : {"--version", "--sim brevan --version", "list --version"}) {
+    const Outcome r = Exec(args);
+    EXPECT_EQ(r.exit, 0) << args << r.err;
+    EXPECT_TRUE(r.err.empty()) << args << r.err;
+    std::istringstream lines(r.out);
+    std::string release, build, backend, more;
+    std::getline(lines, release);
+    std::getline(lines, build);
+    std::getline(lines, backend);
+    EXPECT_FALSE(std::getline(lines, more)) << args << r.out;
+    EXPECT_EQ(release.rfind("brevan-inside-cli 1.", 0), 0u) << release;
+    EXPECT_NE(release.find("Brevan_Inside_D020"), std::string::npos) << release;
+    EXPECT_EQ(build.rfind("build: ", 0), 0u) << build;
+    EXPECT_EQ(backend.rfind("backend: Linux SG_IO", 0), 0u) << backend;
+  }
 }
 
 TEST_F(Cli, ProfilesAreListed) {

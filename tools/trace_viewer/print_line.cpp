@@ -7,6 +7,7 @@
 
 #include "platform/local_time.h"
 #include "platform/printable_text.h"
+#include "shell/version_text.h"
 
 namespace brevan::tools {
 
@@ -26,9 +27,15 @@ void PrintTraceLine(std::string_view text) {
 int CheckViewerArguments(int argc, char** argv, const char* stopHow) {
   if (argc <= 1) return -1;
   const std::string arg = argv[1];
+  if (argc == 2 && arg == "--version") {
+    std::printf("%s\n",
+                shell::VersionText("brevan-trace-viewer", "shows the trace lines of both programs")
+                    .c_str());
+    return 0;
+  }
   const bool help = argc == 2 && (arg == "--help" || arg == "-h");
   std::fprintf(help ? stdout : stderr,
-               "usage: brevan-trace-viewer\n"
+               "usage: brevan-trace-viewer [--help | --version]\n"
                "Prints every trace line of brevan-inside and brevan-inside-cli with a timestamp, "
                "until\n%s. Control characters are shown as \\xNN.\n",
                stopHow);

@@ -9,7 +9,8 @@ namespace brevan::tools {
 void PrintTraceLine(std::string_view text);
 
 // The viewer takes no arguments: --help prints the usage (which says that `stopHow` ends it) and
-// gives 0, anything else prints it on standard error and gives 2; -1 when there is nothing given.
+// --version the version, each giving 0; anything else prints the usage on standard error and
+// gives 2; -1 when there is nothing given.
 int CheckViewerArguments(int argc, char** argv, const char* stopHow);
 
 }  // namespace brevan::tools

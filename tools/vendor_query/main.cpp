@@ -14,6 +14,7 @@
 #include "platform/linux/raw_io_capability.h"
 #include "platform/linux/sg_io.h"
 #include "platform/standard_streams.h"
+#include "shell/version_text.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void PrintHelp() {
   }
   std::printf(
       "usage: %s DRIVE\n"
+      "       %s --help | --version\n"
       "\n"
       "Sends the card reader's vendor query to DRIVE, the kernel name of a removable SCSI disk\n"
       "(such as sdb), opened as /dev/DRIVE with your own file permissions, and prints the reply.\n"
@@ -51,7 +53,7 @@ void PrintHelp() {
       "\n"
       "The kernel sends vendor command blocks only for holders of CAP_SYS_RAWIO. This program\n"
       "keeps that capability when its file has it (setcap cap_sys_rawio+ep) and no other.\n",
-      kName, bytes.c_str(), device::kVendorQueryLength, device::kVendorQueryTimeout,
+      kName, kName, bytes.c_str(), device::kVendorQueryLength, device::kVendorQueryTimeout,
       device::kVendorQueryLength, device::kVendorQueryLength * 2);
 }
 
@@ -119,6 +121,11 @@ int main(int argc, char** argv) {
   if (!linux_os::KeepOnlyRawIoPermitted(why)) return Fail(kExitFailed, "", why);
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     PrintHelp();
+    return kExitReplied;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("%s\n",
+                brevan::shell::VersionText(kName, "the reader's vendor query only").c_str());
     return kExitReplied;
   }
   if (argc != 2) {
