@@ -64,6 +64,9 @@ helper brevan-inside-query, which alone holds CAP_SYS_RAWIO to send the
 reader's vendor query.")
 
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME brevan-inside)
+# The autostart entry is configuration: the administrator's changes to it survive an upgrade.
+file(WRITE ${doc_dir}/desktop/conffiles "/etc/xdg/autostart/brevan-inside.desktop\n")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_CONTROL_EXTRA ${doc_dir}/desktop/conffiles)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "brevan-inside-cli (= ${BREVAN_VERSION})")
 set(CPACK_COMPONENT_DESKTOP_DESCRIPTION
     "tray program that identifies the controller of inserted memory cards

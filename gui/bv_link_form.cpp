@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "gui/picture_box.h"
+#include "gui/verdict_words.h"
 #include "platform/process.h"
 #include "platform/trace.h"
 #include "shell/embedded_blocks.h"
@@ -36,6 +37,17 @@ TnyxFormBvLink::TnyxFormBvLink(QWidget* parent)
   connectArea(ui_->nyxImgLinkQJ, &TnyxFormBvLink::nyxImgLinkQJClick);
   connectArea(ui_->nyxImgLinkQJFq, &TnyxFormBvLink::nyxImgLinkQJFqClick);
   connectArea(ui_->nyxImgClose, &TnyxFormBvLink::nyxImgCloseClick);
+  // Every area is a button for the keyboard too (Tab moves between them), with a name a screen
+  // reader says.
+  const std::pair<PictureBox*, const char*> areas[] = {
+      {ui_->nyxImgLinkBv, kContactAreaName},   {ui_->nyxImgNotBvLinkBv, kContactAreaName},
+      {ui_->nyxImgLinkQJ, kContactAreaName},   {ui_->nyxImgLinkFq, kHelpAreaName},
+      {ui_->nyxImgNotBvLinkFq, kHelpAreaName}, {ui_->nyxImgLinkQJFq, kHelpAreaName},
+      {ui_->nyxImgClose, kCloseAreaName}};
+  for (const auto& [area, name] : areas) {
+    area->setFocusPolicy(Qt::StrongFocus);
+    area->setAccessibleName(QString::fromUtf8(name));
+  }
   SetEscapeHint(false);
 }
 
@@ -66,9 +78,12 @@ void TnyxFormBvLink::CentreOnScreen() {
 // The three verdict states share one shape: the group and its picture at the top left, the
 // window the picture's size, the close image in the group's top row at left 736, the footer in
 // the picture's bottom band.
-void TnyxFormBvLink::ShowVerdict(QWidget* group, PictureBox* picture,
+void TnyxFormBvLink::ShowVerdict(std::uint8_t state, QWidget* group, PictureBox* picture,
                                  const std::function<void()>& soundStep) {
   HideAllGroups();
+  // The picture's words, for screen readers.
+  setAccessibleName(QString::fromUtf8(VerdictTitle(state)));
+  setAccessibleDescription(QString::fromUtf8(VerdictDescription(state)));
   picture->show();
   group->show();
   group->move(0, 0);
@@ -87,6 +102,7 @@ void TnyxFormBvLink::ShowVerdict(QWidget* group, PictureBox* picture,
                                 size.width() - 2 * kFooterInset, kFooterHeight);
   ui_->nyxLbFooter->show();
   ui_->nyxLbFooter->raise();
+  emit verdictShown(true);
   if (soundStep) soundStep();
   show();
   raise();
@@ -95,16 +111,17 @@ void TnyxFormBvLink::ShowVerdict(QWidget* group, PictureBox* picture,
 void TnyxFormBvLink::ApplyResultState(std::uint8_t state, const std::function<void()>& soundStep) {
   switch (state) {
     case 0:
-      ShowVerdict(ui_->nyxGbNotBv, ui_->ImgNotBV, nullptr);
+      ShowVerdict(state, ui_->nyxGbNotBv, ui_->ImgNotBV, nullptr);
       break;
     case 1:
-      ShowVerdict(ui_->nyxGbIsBv, ui_->ImgIsBV, soundStep);
+      ShowVerdict(state, ui_->nyxGbIsBv, ui_->ImgIsBV, soundStep);
       break;
     case 3:
-      ShowVerdict(ui_->nyxGbIsQJ, ui_->ImgIsQJ, soundStep);
+      ShowVerdict(state, ui_->nyxGbIsQJ, ui_->ImgIsQJ, soundStep);
       break;
     case 2:
       // A card was found and is being identified: nothing to look at yet, a zero-size window.
+      emit verdictShown(false);
       ui_->nyxImgClose->hide();
       ui_->nyxLbFooter->hide();
       HideAllGroups();
@@ -130,6 +147,11 @@ void TnyxFormBvLink::ApplyResultState(std::uint8_t state, const std::function<vo
 void TnyxFormBvLink::closeEvent(QCloseEvent* event) {
   event->ignore();
   hide();
+}
+
+void TnyxFormBvLink::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  emit verdictShown(false);
 }
 
 void TnyxFormBvLink::nyxImgLinkBvClick() {

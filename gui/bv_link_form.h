@@ -25,6 +25,11 @@ inline constexpr const char* kEscapeHintText = "Esc hides this window.";
 inline constexpr const char* kMakerContactPage = "https://www.example.com/brevan/contact";
 inline constexpr const char* kSecondHelpPage = "https://www.example.com/brevan/help/card-check";
 
+// The names the link and close areas give to screen readers.
+inline constexpr const char* kContactAreaName = "Contact Brevan (opens a web page)";
+inline constexpr const char* kHelpAreaName = "Card check help (opens a web page)";
+inline constexpr const char* kCloseAreaName = "Close Brevan Inside";
+
 // Where the close image looks for the hub-restart program and whether it may start it.
 struct CloseImageSettings {
   // Ends with the separator; the hub-restart program is sysFolder + "restartHub" (with ".exe" on
@@ -69,6 +74,13 @@ class TnyxFormBvLink : public QWidget {
 
   Ui::TnyxFormBvLink& ui() { return *ui_; }
 
+ signals:
+  // A verdict (state 0, 1 or 3) is about to be shown, or the window no longer shows one (hidden,
+  // or showing the running picture). Sent before the window appears, so that whoever takes
+  // Escape for it can set the footer's hint in time.
+  void verdictShown(bool shown);
+
+ public:
   // Handlers, named after their controls.
   void nyxImgLinkBvClick();
   void nyxImgLinkFqClick();
@@ -79,9 +91,11 @@ class TnyxFormBvLink : public QWidget {
  protected:
   // Closing only hides: the window lives for the whole run.
   void closeEvent(QCloseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
-  void ShowVerdict(QWidget* group, PictureBox* picture, const std::function<void()>& soundStep);
+  void ShowVerdict(std::uint8_t state, QWidget* group, PictureBox* picture,
+                   const std::function<void()>& soundStep);
   void HideAllGroups();
   void CentreOnScreen();
 

@@ -2,7 +2,8 @@
 // grabbed on the root window through xcb; where there is no X11 connection (Wayland, offscreen)
 // or another client holds the key, registration fails and nothing else happens. On Windows it is
 // a hot key of the main thread (RegisterHotKey); the system refuses it while another program
-// holds the key.
+// holds the key. A key held this way is taken from every other program: register it only for as
+// long as it is needed (the main window holds Escape while a verdict is shown).
 #pragma once
 
 #include <QAbstractNativeEventFilter>

@@ -18,8 +18,9 @@ struct GuiOptions {
 // standard error and gives exitCode 2. Nothing comes back in both cases.
 std::optional<GuiOptions> ParseGuiOptions(int argc, char** argv, int& exitCode);
 
-// Whether a display is there to show windows on: a Qt platform chosen explicitly, or an X11 or
-// Wayland display. A Windows session always has its desktop.
-bool DisplayAvailable();
+// Why there is no display to show windows on, in a few words; empty when there is one: a Qt
+// platform chosen explicitly, a Wayland display, or an X server that answers. A Windows session
+// always has its desktop.
+std::string DisplayProblem();
 
 }  // namespace brevan::gui

@@ -29,6 +29,9 @@ int Run(int argc, char** argv, const gui::GuiOptions& options,
         std::unique_ptr<shell::DeviceSetup> devices) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brevan_Inside"));
+  // The desktop entry's name: Wayland compositors and task bars find the program's name and icon
+  // by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("brevan-inside"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/forms/app_icon.svg")));
   // The program lives in the tray: hiding its last window must not end it.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -118,9 +121,8 @@ int main(int argc, char** argv) {
     std::cerr << "brevan-inside: " << error << "\n";
     return 2;
   }
-  if (!gui::DisplayAvailable()) {
-    std::cerr << "brevan-inside: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                 "use brevan-inside-cli on a text console\n";
+  if (const std::string problem = gui::DisplayProblem(); !problem.empty()) {
+    std::cerr << "brevan-inside: " << problem << "; use brevan-inside-cli on a text console\n";
     return 1;
   }
   platform::SetCurrentBackend(&devices->Backend());

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -16,6 +19,7 @@
 #include "gui/console_page.h"
 #include "gui/info_form.h"
 #include "gui/readers_page.h"
+#include "gui/verdict_words.h"
 #include "platform/path_text.h"
 #include "platform/trace.h"
 #include "shell/temp_folder.h"
@@ -82,7 +86,16 @@ void TnyxMainForm::DesignedState() {
   });
 
   popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
+  engineeringViewAction_ = new QAction(QStringLiteral("&Engineering view"), this);
+  engineeringViewAction_->setObjectName(QStringLiteral("EngineeringView1"));
+  popupMenu1_->addAction(engineeringViewAction_);
+  popupMenu1_->addSeparator();
   popupMenu1_->addAction(ui_->Shutdown1);
+  connect(engineeringViewAction_, &QAction::triggered, this, &TnyxMainForm::ShowEngineeringView);
+  connect(&tray_.Icon(), &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) ShowLastVerdict();
+          });
 
   timerAuto_.setObjectName(QStringLiteral("TimerAuto"));
   timerAuto_.setInterval(1000);
@@ -106,7 +119,7 @@ void TnyxMainForm::AttachWindows(gui::TnyxInfoForm* info, gui::TnyxFormBvLink* b
   if (bvLink) {
     bvLink->SetCloseImageSettings(
         {startUp_.sysFolder(), startUp_.sysFolderIsOurs(), hubRestartFlag_});
-    bvLink->SetEscapeHint(hotKey_.IsRegistered(kHotKeyId));
+    connect(bvLink, &TnyxFormBvLink::verdictShown, this, &TnyxMainForm::HoldEscape);
   }
 }
 
@@ -116,7 +129,15 @@ void TnyxMainForm::FormCreate() {
   setWindowTitle(QString::fromLatin1(kMainCaption));
   ui_->Image3->move(0, 0);
 
-  startUp_.PrepareTempCopy();
+  // The instance first: the working folder the next step rebuilds is a running instance's own
+  // (its pass sound, its hub-restart program), so a start that finds one touches nothing.
+  if (settings.singleInstance) CheckSingleInstance();
+  if (!endRequested_) startUp_.PrepareTempCopy();
+  // A lock taken again after a copy that did not start is a new one.
+  if (SingleInstance* instance = startUp_.Instance()) {
+    connect(instance, &SingleInstance::activationRequested, this, &TnyxMainForm::BringForward,
+            Qt::UniqueConnection);
+  }
 
   detectShared_ = std::make_unique<detection::DetectShared>();
   deviceList_ = std::make_unique<platform::StringList>();
@@ -130,12 +151,6 @@ void TnyxMainForm::FormCreate() {
   }
   ui_->GB1->move(3, 0);
   ui_->ShowPanel->resize(ui_->GB1->width() + 6, ui_->GB1->height() + 6);
-
-  // Refused where the system cannot give the key (on Linux without an X11 connection) or another
-  // program holds Escape: Escape then does nothing, and the result window does not offer it.
-  if (!hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape)) {
-    platform::SendTrace("Escape not grabbed: the result window hides when the card is taken out");
-  }
 
   detection_.detectedCapacity = 0;
   cardPage_->ResetForStart();
@@ -159,9 +174,6 @@ void TnyxMainForm::FormCreate() {
   // The window fits what is left visible: the picture at the top left.
   adjustSize();
   timerAuto_.start();
-  // A start that handed over to its working copy must not take the lock: the copy, starting
-  // at the same time, would find it held, hand over back and end, leaving nothing running.
-  if (settings.singleInstance && !endRequested_) CheckSingleInstance();
 }
 
 void TnyxMainForm::CheckSingleInstance() {
@@ -169,7 +181,7 @@ void TnyxMainForm::CheckSingleInstance() {
   switch (startUp_.CheckSingleInstance(windowTitle())) {
     case LockOutcome::kHolding:
       connect(startUp_.Instance(), &SingleInstance::activationRequested, this,
-              &TnyxMainForm::BringForward);
+              &TnyxMainForm::BringForward, Qt::UniqueConnection);
       break;
     case LockOutcome::kHeldByInstance:
       neverShow_ = true;
@@ -218,8 +230,86 @@ void TnyxMainForm::ShowEngineeringView() {
     // Its cycles start when the technician first opens the tab.
     ui_->PageControl1->addTab(readersPage_, QStringLiteral("Readers"));
   }
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
+  FitToScreen();
+  raise();
+  activateWindow();
+}
+
+// The controls stand where they were designed, in an area that scrolls where the screen the
+// window opens on is smaller than the window (a large display scale): the window, with its
+// frame, stays on that screen.
+void TnyxMainForm::FitToScreen() {
+  if (!scrollArea_) {
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("Content"));
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow()) continue;  // the tray menu
+      const bool shown = !child->isHidden();
+      child->setParent(content);
+      child->setVisible(shown);
+    }
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(QStringLiteral("ScrollArea"));
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollArea_);
+    // Made while the window may be up: shown now rather than when the layout gets to it.
+    content->show();
+    scrollArea_->show();
+  }
+  QWidget* content = scrollArea_->widget();
+  const QRect used = content->childrenRect();
+  content->resize(used.right() + 1, used.bottom() + 1);
+
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) {
+    resize(content->size());
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  // The frame is known once the window is shown; until then a title bar's worth is kept free.
+  QSize frame = frameGeometry().size() - size();
+  if (frame.height() <= 0) frame = QSize(0, 2 * fontMetrics().height());
+  const QSize room = available.size() - frame;
+  QSize wanted = content->size();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (wanted.height() > room.height()) wanted.rwidth() += bar;
+  if (wanted.width() > room.width()) wanted.rheight() += bar;
+  resize(wanted.boundedTo(room));
+  // Kept on the screen: moved in from an edge it runs over.
+  QRect placed(frameGeometry().topLeft(), size() + frame);
+  if (placed.right() > available.right()) placed.moveRight(available.right());
+  if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());
+  if (placed.left() < available.left()) placed.moveLeft(available.left());
+  if (placed.top() < available.top()) placed.moveTop(available.top());
+  move(placed.topLeft());
+}
+
+// Without a notification area a hidden window would leave nothing of the program on the screen:
+// the window stays instead, minimised in the task bar, in its compact view (the drive and
+// capacity fields and Exit, without the tray's controls). A second start brings it up.
+void TnyxMainForm::KeepInTaskBar() {
+  platform::SendTrace(
+      "no system tray on this desktop: the main window stays minimised in the task bar");
+  setWindowFlags(Qt::Window);
+  setWindowOpacity(1.0);
+  ui_->ShowPanel->show();
+  // The tray's own controls would speak of a tray that is not there.
+  for (QWidget* w :
+       {static_cast<QWidget*>(ui_->CheckBox2), static_cast<QWidget*>(ui_->Button4),
+        static_cast<QWidget*>(ui_->RadioButton1), static_cast<QWidget*>(ui_->RadioButton2),
+        static_cast<QWidget*>(ui_->Image1), static_cast<QWidget*>(ui_->Image2)}) {
+    w->hide();
+  }
   adjustSize();
-  show();
+  showMinimized();
 }
 
 void TnyxMainForm::StopService() {
@@ -276,7 +366,27 @@ void TnyxMainForm::ShowResultState(detection::ResultState state) {
     lastShownState_ = state;
     platform::SendTrace(std::string("Result window: ") + detection::ResultStateName(state));
   }
+  const bool changed = detection::IsResultState(state) && state != trayState_;
+  if (VerdictTitle(state)) lastVerdict_ = state;
   bvLinkForm_->ApplyResultState(state, [this] { SoundStep(); });
+  if (changed) {
+    trayState_ = state;
+    if (tray_.Present()) SetTrayIcon(TrayAction::kModify);
+  }
+}
+
+void TnyxMainForm::ShowLastVerdict() {
+  if (!VerdictTitle(lastVerdict_)) {
+    tray_.Icon().showMessage(QString::fromUtf8(kProgramDisplayName),
+                             QStringLiteral("No card checked yet: put a card into a reader."));
+    return;
+  }
+  if (bvLinkForm_) bvLinkForm_->ApplyResultState(lastVerdict_, nullptr);
+}
+
+QString TnyxMainForm::TrayTip() const {
+  return QString::fromUtf8(kProgramDisplayName) + QStringLiteral(": ") +
+         QString::fromUtf8(TrayStateWords(trayState_));
 }
 
 // The pass sound in the working folder's sys/, when that folder is ours at this moment and the
@@ -309,13 +419,33 @@ void TnyxMainForm::OnHotKey(int id) {
   if (id == kHotKeyId && bvLinkForm_) bvLinkForm_->close();
 }
 
+void TnyxMainForm::HoldEscape(bool hold) {
+  if (!hold) {
+    hotKey_.Unregister(kHotKeyId);
+    return;
+  }
+  // Refused where the system cannot give the key (on Linux without an X11 connection) or another
+  // program holds Escape: Escape then does nothing, and the result window does not offer it.
+  if (!closed_ && !hotKey_.IsRegistered(kHotKeyId) &&
+      !hotKey_.Register(kHotKeyId, 0, kVirtualKeyEscape)) {
+    platform::SendTrace("Escape not grabbed: the result window hides when the card is taken out");
+  }
+  if (bvLinkForm_) bvLinkForm_->SetEscapeHint(hotKey_.IsRegistered(kHotKeyId));
+}
+
 void TnyxMainForm::TimerAutoTimer() {
   if (tickCount_ == 2) {
     ui_->CheckBox2->setChecked(true);
     CheckBox2Click();
     ui_->Shutdown1->setText(QStringLiteral("Exit"));
     // The engineering view stays up: a technician asked for it.
-    if (!engineering_) hide();
+    if (!engineering_) {
+      if (tray_.Available()) {
+        hide();
+      } else {
+        KeepInTaskBar();
+      }
+    }
   }
   if (tickCount_ == 5) timerAuto_.stop();
   ++tickCount_;
@@ -331,7 +461,7 @@ QIcon TnyxMainForm::GetTrayIconHandle() const {
 
 bool TnyxMainForm::SetTrayIcon(TrayAction action) {
   if (action != TrayAction::kModify) return tray_.Apply(action);
-  return tray_.Apply(action, GetTrayIconHandle(), QString::fromLatin1(kMainCaption));
+  return tray_.Apply(action, GetTrayIconHandle(), TrayTip());
 }
 
 void TnyxMainForm::CheckBox2Click() {

@@ -1,7 +1,7 @@
 // The main window: the hidden host of the tool. It owns the detection cycle's shared state and
 // its service thread, runs the detection steps on the main thread, holds the tray icon, the
-// global Escape key and the auto-detect timer, and never shows itself unless a technician asks
-// for the engineering view.
+// global Escape key (taken only while a verdict is shown) and the auto-detect timer, and never
+// shows itself unless a technician asks for the engineering view, or the desktop has no tray.
 #pragma once
 
 #include <QIcon>
@@ -28,6 +28,7 @@ namespace Ui {
 class TnyxMainForm;
 }
 class QMenu;
+class QScrollArea;
 
 namespace brevan::detection {
 class nyxThreadCtrlService;
@@ -59,6 +60,11 @@ class TnyxMainForm : public QWidget {
   void AttachWindows(gui::TnyxInfoForm* info, gui::TnyxFormBvLink* bvLink);
   // Shows this window with its tabs, for a technician, the table of readers among them.
   void ShowEngineeringView();
+  // Shows the last verdict again (a left click on the tray icon); says that no card was checked
+  // yet when there is none.
+  void ShowLastVerdict();
+  // The tray icon's tip: the program's name and what it shows or does now.
+  QString TrayTip() const;
   // Whether start-up handed over (to the temporary copy or a running instance) and asked the
   // application to end; the window is then never shown.
   bool EndRequested() const { return endRequested_; }
@@ -83,6 +89,9 @@ class TnyxMainForm : public QWidget {
 
   // Message handlers.
   void OnHotKey(int id);
+  // Takes Escape while a verdict is shown and lets it go once none is: the key belongs to every
+  // other program on the desktop the rest of the time.
+  void HoldEscape(bool hold);
   void OnDeviceChange(const platform::DeviceEvent& event);
   void TimerAutoTimer();
 
@@ -103,6 +112,8 @@ class TnyxMainForm : public QWidget {
   const TrayIcon& Tray() const { return tray_; }
   QMenu* PopupMenu1() const { return popupMenu1_; }
   QAction* Shutdown1() const;
+  QAction* EngineeringViewAction() const { return engineeringViewAction_; }
+  TrayIcon& Tray() { return tray_; }
   detection::DetectShared* Shared() { return detectShared_.get(); }
   platform::StringList* DeviceList() { return deviceList_.get(); }
   gui::CardInfoPage& CardPage() { return *cardPage_; }
@@ -125,6 +136,8 @@ class TnyxMainForm : public QWidget {
   void RequestEnd();
   void BringForward();
   void DesignedState();
+  void KeepInTaskBar();
+  void FitToScreen();
 
   std::unique_ptr<Ui::TnyxMainForm> ui_;
   StartUp startUp_;
@@ -138,6 +151,8 @@ class TnyxMainForm : public QWidget {
   bool neverShow_ = false;
   bool closed_ = false;
   detection::ResultState lastShownState_ = detection::kResultHidden;
+  detection::ResultState lastVerdict_ = detection::kResultHidden;  // 0, 1 or 3 once one was shown
+  detection::ResultState trayState_ = detection::kResultHidden;    // what the tray's tip says
 
   WidgetMemo memo1_;
   QtMainLoop mainLoop_;
@@ -148,7 +163,9 @@ class TnyxMainForm : public QWidget {
   std::unique_ptr<PassSound> passSound_;
   GlobalHotKey hotKey_;
   QTimer timerAuto_;
-  QMenu* popupMenu1_;  // owned by this window
+  QMenu* popupMenu1_;                         // owned by this window
+  QAction* engineeringViewAction_ = nullptr;  // owned by this window
+  QScrollArea* scrollArea_ = nullptr;         // owned by this window, made for the engineering view
   TrayIcon tray_;
   gui::CardInfoPage* cardPage_ = nullptr;    // owned by TabSheet3
   gui::ConsolePage* consolePage_ = nullptr;  // owned by TabSheet2

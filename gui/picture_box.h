@@ -1,6 +1,7 @@
 // A picture control: shows an SVG drawing, or nothing at all (a click area over a larger
-// picture), and reports clicks. Drawn from the vector source at paint time, so it stays crisp
-// at any display scale.
+// picture), and reports clicks. Made focusable, it is a button for the keyboard too: Space,
+// Return or Enter click it, and a frame shows where the focus is. Drawn from the vector source at
+// paint time, so it stays crisp at any display scale.
 #pragma once
 
 #include <QString>
@@ -35,6 +36,7 @@ class PictureBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString source_;

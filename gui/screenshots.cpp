@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
       bvLink.ApplyResultState(static_cast<std::uint8_t>(state), nullptr);
       ok &= Save(bvLink, folder, QStringLiteral("result_state%1").arg(state), scale);
     }
-    // As on X11, where Escape is grabbed and the footer offers it.
-    bvLink.SetEscapeHint(true);
+    // As on X11, where Escape is grabbed while the verdict is up and the footer offers it (set
+    // after the verdict is shown: showing it sets the hint from the key, never grabbed here).
     bvLink.ApplyResultState(1, nullptr);
+    bvLink.SetEscapeHint(true);
     ok &= Save(bvLink, folder, QStringLiteral("result_state1_escape"), scale);
     bvLink.ApplyResultState(255, nullptr);
 

@@ -21,10 +21,19 @@ void StartUp::PrepareTempCopy() {
     sysFolderIsOurs_ = !sysFolder_.empty() && shell::IsOwnFolder(sysFolder_);
     return;
   }
-  const shell::TempCopyResult copy =
-      shell::PrepareTempCopy({settings_.programPath, settings_.options, requestEnd_, showError_});
+  // The copy takes the lock when it starts: this start lets go of it just before, and takes it
+  // again should the copy not run after all.
+  bool released = false;
+  const shell::TempCopyResult copy = shell::PrepareTempCopy(
+      {settings_.programPath, settings_.options, requestEnd_, showError_, [this, &released] {
+         released = instance_ != nullptr;
+         instance_.reset();
+       }});
   sysFolder_ = copy.sysFolder;
   sysFolderIsOurs_ = copy.sysFolderIsOurs;
+  if (released && copy.outcome != shell::TempCopyOutcome::kCopyStarted) {
+    CheckSingleInstance(lockName_);
+  }
 }
 
 std::uint8_t StartUp::HubRestartFlag() const {
@@ -32,6 +41,7 @@ std::uint8_t StartUp::HubRestartFlag() const {
 }
 
 LockOutcome StartUp::CheckSingleInstance(const QString& name) {
+  lockName_ = name;
   const QString override = qEnvironmentVariable("BREVAN_INSTANCE_NAME");
   instance_ = std::make_unique<SingleInstance>(override.isEmpty() ? name : override);
   const LockOutcome outcome = instance_->TryLock();

@@ -37,8 +37,10 @@ class StartUp {
 
   const StartSettings& Settings() const { return settings_; }
 
-  // The temporary copy: outside the working folder it copies the program there, starts the copy
-  // and asks the application to end. Sets the sys folder either way (or takes the settings' one
+  // The temporary copy: outside the working folder it rebuilds the working folder, copies the
+  // program there, starts the copy and asks the application to end. Run after
+  // CheckSingleInstance, and only when no running instance holds the lock: the working folder is
+  // that instance's. Sets the sys folder either way (or takes the settings' one
   // when the step is off).
   void PrepareTempCopy();
   const std::string& sysFolder() const { return sysFolder_; }
@@ -61,6 +63,7 @@ class StartUp {
   std::function<void(const std::string&, const std::string&)> showError_;
   std::string sysFolder_;
   bool sysFolderIsOurs_ = false;
+  QString lockName_;  // as CheckSingleInstance was given it
   std::unique_ptr<SingleInstance> instance_;
 };
 

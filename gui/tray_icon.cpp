@@ -10,13 +10,13 @@ bool TrayIcon::Apply(TrayAction action, const QIcon& icon, const QString& tip) {
   switch (action) {
     case TrayAction::kAdd:
       present_ = true;
-      return QSystemTrayIcon::isSystemTrayAvailable();
+      return Available();
     case TrayAction::kModify:
       if (!present_) return false;
       icon_.setIcon(icon);
       icon_.setToolTip(tip.left(kTipMax));
       icon_.show();
-      return QSystemTrayIcon::isSystemTrayAvailable();
+      return Available();
     case TrayAction::kDelete: {
       const bool wasPresent = present_;
       present_ = false;

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <functional>
 
 class QMenu;
 
@@ -27,10 +28,17 @@ class TrayIcon {
   // Between an add and a delete.
   bool Present() const { return present_; }
   const QSystemTrayIcon& Icon() const { return icon_; }
+  QSystemTrayIcon& Icon() { return icon_; }
+
+  // Whether the desktop has a notification area to put the icon in (Qt's answer unless replaced:
+  // tests stand for a desktop with or without one).
+  bool Available() const { return available_(); }
+  void SetAvailabilityCheck(std::function<bool()> check) { available_ = std::move(check); }
 
  private:
   QSystemTrayIcon icon_;
   bool present_ = false;
+  std::function<bool()> available_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 };
 
 }  // namespace brevan::gui

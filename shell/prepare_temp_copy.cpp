@@ -88,6 +88,7 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
     return result;
   }
   ExtractEmbeddedFiles(result.sysFolder, target);
+  if (request.beforeLaunch) request.beforeLaunch();
   // Started through the descriptor its checks were made on, so nothing put in its place after
   // the copy is what runs.
   std::string why;

@@ -28,6 +28,9 @@ struct TempCopyRequest {
   std::function<void()> requestEnd;
   // Shows an error message box (text, caption); may be empty.
   std::function<void(const std::string& text, const std::string& caption)> showError;
+  // Runs just before the copy is started; may be empty. The desktop program lets go of its
+  // single-instance lock here, for the copy to take it.
+  std::function<void()> beforeLaunch;
 };
 
 enum class TempCopyOutcome {

@@ -3,8 +3,8 @@
 namespace brevan::gui {
 
 // The program runs in the user's session, whose desktop is always there to show windows on.
-bool DisplayAvailable() {
-  return true;
+std::string DisplayProblem() {
+  return {};
 }
 
 }  // namespace brevan::gui

@@ -33,6 +33,32 @@ TEST(DesktopCommandLine, ABadFaultIsAUsageErrorOfOneLine) {
   }
 }
 
+// A display that is named but does not answer ends the start with status 1 and one line, where
+// the windowing library would abort.
+TEST(DesktopCommandLine, AnXDisplayThatDoesNotAnswerIsOneLineAndStatusOne) {
+  const QString unreachable = QStringLiteral(":%1").arg(900 + ::getpid() % 90);
+  const std::pair<QString, QString> platforms[] = {{QString(), unreachable},
+                                                   {QStringLiteral("xcb"), unreachable}};
+  for (const auto& [platform, display] : platforms) {
+    SCOPED_TRACE(platform.toStdString());
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) env.insert("QT_QPA_PLATFORM", platform);
+    env.insert("DISPLAY", display);
+    process.setProcessEnvironment(env);
+    process.start(BREVAN_INSIDE_PATH, {"--sim", "empty"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("brevan-inside: cannot open the X display \"" + display + "\""))
+        << err.toStdString();
+  }
+}
+
 TEST(DesktopCommandLine, ASignalEndsTheProgramWhileAStartUpErrorIsShown) {
   // A temporary folder that does not exist: start-up shows its error box, which nobody can
   // close on an offscreen display. The signal still ends the program, the orderly way.

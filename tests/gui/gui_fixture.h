@@ -72,6 +72,8 @@ class GuiFixture : public ::testing::Test {
     settings.createPauseMs = 0;
     form = std::make_unique<gui::TnyxMainForm>(settings);
     form->SetPassSound(std::make_unique<RecordingSound>(&plays, &opens));
+    // A desktop with a notification area unless a test takes it away.
+    form->Tray().SetAvailabilityCheck([this] { return trayAvailable; });
     info = std::make_unique<gui::TnyxInfoForm>();
     bvLink = std::make_unique<gui::TnyxFormBvLink>();
     form->AttachWindows(info.get(), bvLink.get());
@@ -89,6 +91,7 @@ class GuiFixture : public ::testing::Test {
   std::filesystem::path dir;
   int plays = 0;
   int opens = 0;
+  bool trayAvailable = true;
   std::unique_ptr<gui::TnyxMainForm> form;
   std::unique_ptr<gui::TnyxInfoForm> info;
   std::unique_ptr<gui::TnyxFormBvLink> bvLink;

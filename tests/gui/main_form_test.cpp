@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include "detection/detect_shared.h"
@@ -13,6 +15,7 @@
 #include "gui/readers_page.h"
 #include "gui/widget_memo.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/trace_lines.h"
 #include "ui_bv_link_form.h"
 #include "ui_main_form.h"
 
@@ -52,15 +55,65 @@ TEST_F(MainFormTest, TimerPutsTheTrayUpOnItsThirdTickAndStopsOnItsSixth) {
     EXPECT_EQ(form->TimerAuto().isActive(), tick < 6);
     if (tick == 3) form->show();
   }
-  EXPECT_EQ(form->Tray().Icon().toolTip(), "Brevan_Inside_D020");
+  EXPECT_EQ(form->Tray().Icon().toolTip(), "Brevan Inside: waiting for a card");
 }
 
-TEST_F(MainFormTest, TrayMenuHasOneItemThatEndsTheProgram) {
-  ASSERT_EQ(form->PopupMenu1()->actions().size(), 1);
-  EXPECT_EQ(form->PopupMenu1()->actions()[0], form->Shutdown1());
+// The tip names the program and what it shows or does, following each change of state.
+TEST_F(MainFormTest, TrayTipSaysTheProgramsNameAndItsState) {
+  for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
+  const std::pair<std::uint8_t, const char*> steps[] = {
+      {2, "Brevan Inside: checking a card"},
+      {1, "Brevan Inside: Brevan inside"},
+      {255, "Brevan Inside: waiting for a card"},
+      {2, "Brevan Inside: checking a card"},
+      {0, "Brevan Inside: No Brevan controller found"},
+      {3, "Brevan Inside: QJ controller inside"},
+      {7, "Brevan Inside: QJ controller inside"}};  // not a state: nothing changes
+  for (auto [state, tip] : steps) {
+    form->ShowResultState(state);
+    EXPECT_EQ(form->Tray().Icon().toolTip(), tip) << int(state);
+  }
+}
+
+// A left click on the icon shows the last verdict again (without its sound); before any there is
+// none to show. Other clicks leave the window alone.
+TEST_F(MainFormTest, ALeftClickOnTheTrayIconShowsTheLastVerdict) {
+  WritePassWav();
+  QSystemTrayIcon& icon = form->Tray().Icon();
+  emit icon.activated(QSystemTrayIcon::Trigger);
+  EXPECT_FALSE(bvLink->isVisible());
+  form->ShowResultState(3);
+  form->ShowResultState(255);  // the card taken out
+  ASSERT_FALSE(bvLink->isVisible());
+  const int playsBefore = plays;
+  emit icon.activated(QSystemTrayIcon::Context);
+  EXPECT_FALSE(bvLink->isVisible());
+  emit icon.activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(bvLink->isVisible());
+  EXPECT_TRUE(bvLink->ui().nyxGbIsQJ->isVisible());
+  EXPECT_EQ(plays, playsBefore);
+  // The running picture is no verdict: the last one stays the one shown.
+  form->ShowResultState(2);
+  form->ShowResultState(255);
+  emit icon.activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(bvLink->ui().nyxGbIsQJ->isVisible());
+}
+
+TEST_F(MainFormTest, TrayMenuOpensTheEngineeringViewOrEndsTheProgram) {
+  QList<QAction*> items;
+  for (QAction* action : form->PopupMenu1()->actions()) {
+    if (!action->isSeparator()) items << action;
+  }
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0], form->EngineeringViewAction());
+  EXPECT_EQ(items[1], form->Shutdown1());
   EXPECT_EQ(form->Tray().Icon().contextMenu(), form->PopupMenu1());
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
   ASSERT_TRUE(form->Tray().Present());
+  ASSERT_FALSE(form->isVisible());
+  form->EngineeringViewAction()->trigger();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(ui().PageControl1->isVisible());
   form->Shutdown1()->trigger();
   EXPECT_FALSE(form->Tray().Present());
   EXPECT_FALSE(form->isVisible());
@@ -165,6 +218,54 @@ TEST_F(MainFormTest, VolumeArrivalSendsTheCycleBackToScanningAfterThreePasses) {
   // After the close there is no shared state left to touch: the event is ignored.
   form->FormClose();
   form->OnDeviceChange(arrival);
+}
+
+// Without a notification area the window is not hidden (nothing would be left): it stays in the
+// task bar, minimised, in its compact view, and the trace says why.
+TEST_F(MainFormTest, WithoutATrayTheWindowStaysMinimisedInTheTaskBar) {
+  trayAvailable = false;
+  TraceLines trace;
+  for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->isMinimized());
+  EXPECT_EQ(form->windowOpacity(), 1.0);
+  EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(ui().ShowPanel->isVisible());
+  EXPECT_TRUE(ui().BtnExit->isVisible());
+  EXPECT_TRUE(ui().EdAutoDev->isVisible());
+  EXPECT_FALSE(ui().CheckBox2->isVisible());
+  EXPECT_FALSE(ui().RadioButton1->isVisible());
+  EXPECT_FALSE(ui().PageControl1->isVisible());
+  EXPECT_TRUE(
+      trace.Has("no system tray on this desktop: the main window stays minimised in the task bar"));
+  // The following ticks leave it so.
+  for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
+  EXPECT_TRUE(form->isMinimized());
+}
+
+// However large the display scale, the engineering view fits the screen it opens on, and every
+// control can still be reached: what does not fit scrolls. (Run again at 200%.)
+TEST_F(MainFormTest, EngineeringViewFitsTheScreenAndScrollsToEveryControl) {
+  const QSize designed = form->size();
+  form->ShowEngineeringView();
+  const QRect available = form->screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(form->frameGeometry()))
+      << form->frameGeometry().width() << "x" << form->frameGeometry().height() << " on "
+      << available.width() << "x" << available.height();
+  auto* area = form->findChild<QScrollArea*>(QStringLiteral("ScrollArea"));
+  ASSERT_NE(area, nullptr);
+  ASSERT_NE(area->widget(), nullptr);
+  EXPECT_GE(area->widget()->width(), designed.width());
+  EXPECT_GE(area->widget()->height(), ui().PageControl1->geometry().bottom());
+  for (QWidget* control :
+       {static_cast<QWidget*>(ui().PageControl1), static_cast<QWidget*>(ui().ShowPanel),
+        static_cast<QWidget*>(ui().Memo1)}) {
+    EXPECT_TRUE(area->widget()->isAncestorOf(control));
+    EXPECT_TRUE(control->isVisible());
+  }
+  // Shown again, the view keeps its one scroll area.
+  form->ShowEngineeringView();
+  EXPECT_EQ(form->findChildren<QScrollArea*>(QStringLiteral("ScrollArea")).size(), 1);
 }
 
 TEST_F(MainFormTest, EngineeringViewShowsTheWindowAndEveryTab) {

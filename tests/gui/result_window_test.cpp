@@ -3,10 +3,14 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 #include "gui/picture_box.h"
 #include "tests/gui/gui_fixture.h"
@@ -70,16 +74,37 @@ TEST_F(ResultWindowTest, EachVerdictShowsItsPictureWithTheCloseImageAndPlaysOnly
   }
 }
 
+// Escape is held only while a verdict is up: the window says when one appears and when none is
+// shown any more (the running picture, the empty state, Escape's own close).
+TEST_F(ResultWindowTest, SaysWhenAVerdictIsShownAndWhenNoneIsAnyMore) {
+  QSignalSpy changes(bvLink.get(), &TnyxFormBvLink::verdictShown);
+  const std::pair<std::uint8_t, bool> steps[] = {{2, false}, {1, true},  {255, false},
+                                                 {0, true},  {2, false}, {3, true}};
+  for (const auto& [state, shown] : steps) {
+    SCOPED_TRACE(int(state));
+    changes.clear();
+    form->ShowResultState(state);
+    ASSERT_FALSE(changes.isEmpty());
+    EXPECT_EQ(changes.last().at(0).toBool(), shown);
+  }
+  changes.clear();
+  bvLink->close();
+  ASSERT_FALSE(changes.isEmpty());
+  EXPECT_FALSE(changes.last().at(0).toBool());
+}
+
 // The footer under each verdict offers Escape only when the main window says the key works.
 TEST_F(ResultWindowTest, FooterSitsInEachVerdictsBottomBandAndNamesEscapeOnlyWhenItWorks) {
   const std::pair<std::uint8_t, PictureBox*> verdicts[] = {
       {0, ui().ImgNotBV}, {1, ui().ImgIsBV}, {3, ui().ImgIsQJ}};
   QLabel* footer = ui().nyxLbFooter;
   for (bool escapeWorks : {false, true}) {
-    bvLink->SetEscapeHint(escapeWorks);
     for (auto [state, picture] : verdicts) {
       SCOPED_TRACE(::testing::Message() << int(state) << (escapeWorks ? " with" : " without"));
       form->ShowResultState(state);
+      // Showing a verdict sets the hint from the key's state (not grabbed offscreen); the
+      // window's own part is what it does with either.
+      bvLink->SetEscapeHint(escapeWorks);
       EXPECT_TRUE(footer->isVisible());
       EXPECT_TRUE(footer->text().startsWith(gui::kFooterText));
       EXPECT_EQ(footer->text().contains(gui::kEscapeHintText), escapeWorks);
@@ -106,6 +131,77 @@ TEST(VerdictArtworkTest, NoVerdictPictureSpeaksOfEscape) {
     EXPECT_FALSE(text.contains("Esc hides")) << file;
     EXPECT_FALSE(text.contains("Take the card out")) << file;
   }
+}
+
+// What a picture says in words: its title, and its body lines (the 16-point text) joined.
+struct PictureWords {
+  QString title;
+  QString body;
+};
+
+PictureWords WordsOf(const QString& file) {
+  QFile svg(file);
+  if (!svg.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromUtf8(svg.readAll());
+  PictureWords words;
+  const QRegularExpression title(QStringLiteral("<title>([^<]*)</title>"));
+  words.title = title.match(text).captured(1);
+  QStringList lines;
+  const QRegularExpression line(QStringLiteral("<text[^>]*font-size=\"16\"[^>]*>([^<]*)</text>"));
+  for (const auto& match : line.globalMatch(text)) lines << match.captured(1);
+  words.body = lines.join(QLatin1Char(' ')).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+  return words;
+}
+
+// A screen reader says what the picture shows: the window's name is the picture's headline and
+// its description the picture's words. State 0 is also what a card that could not be read gets,
+// so its words claim no other maker.
+TEST_F(ResultWindowTest, TheWindowSaysInWordsWhatEachVerdictPictureShows) {
+  const std::pair<std::uint8_t, const char*> verdicts[] = {{0, ":/forms/verdict_not_brevan.svg"},
+                                                           {1, ":/forms/verdict_brevan.svg"},
+                                                           {3, ":/forms/verdict_qj.svg"}};
+  for (auto [state, file] : verdicts) {
+    SCOPED_TRACE(int(state));
+    form->ShowResultState(state);
+    const PictureWords words = WordsOf(QString::fromLatin1(file));
+    ASSERT_FALSE(words.title.isEmpty());
+    ASSERT_FALSE(words.body.isEmpty());
+    EXPECT_EQ(bvLink->accessibleName(), words.title);
+    EXPECT_EQ(bvLink->accessibleDescription(), words.body);
+  }
+  const PictureWords notBrevan = WordsOf(QStringLiteral(":/forms/verdict_not_brevan.svg"));
+  EXPECT_EQ(notBrevan.title, "No Brevan controller found");
+  EXPECT_FALSE(notBrevan.body.contains("comes from another maker"));
+  EXPECT_TRUE(notBrevan.body.contains("could not be read"));
+}
+
+// Every link and close area is a button for the keyboard: it takes the focus, has a name, and
+// Return, Enter or Space do what a click does; other keys do nothing.
+TEST_F(ResultWindowTest, LinkAndCloseAreasWorkFromTheKeyboard) {
+  std::vector<QUrl> opened;
+  int ends = 0;
+  bvLink->SetUrlOpener([&](const QUrl& url) { opened.push_back(url); });
+  bvLink->SetApplicationEnd([&] { ++ends; });
+  bvLink->SetHubRestartRunner([](const QString&, int) {});
+  const std::tuple<std::uint8_t, const char*, Qt::Key> presses[] = {
+      {1, "nyxImgLinkBv", Qt::Key_Return},
+      {0, "nyxImgNotBvLinkFq", Qt::Key_Space},
+      {3, "nyxImgLinkQJ", Qt::Key_Enter},
+      {3, "nyxImgLinkQJFq", Qt::Key_A},
+      {1, "nyxImgClose", Qt::Key_Space}};
+  for (auto [state, name, key] : presses) {
+    SCOPED_TRACE(name);
+    form->ShowResultState(state);
+    auto* area = bvLink->findChild<PictureBox*>(name);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(area->accessibleName().isEmpty());
+    QTest::keyClick(area, key);
+  }
+  const QUrl contact(gui::kMakerContactPage), help(gui::kSecondHelpPage);
+  EXPECT_EQ(opened, (std::vector<QUrl>{contact, help, contact}));
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(ui().nyxImgClose->accessibleName(), gui::kCloseAreaName);
 }
 
 TEST_F(ResultWindowTest, RunningStateIsAZeroSizeWindowFiftyPixelsAboveTheCentre) {

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QThread>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "program_process.h"
 
@@ -39,12 +42,13 @@ class SingleInstanceProcessTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
-  QProcess& Start() {
+  QProcess& Start() { return Start(program_); }
+  QProcess& Start(const std::filesystem::path& program) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(
         ProgramEnvironment(QString::fromStdString(dir_.string()), instanceName_));
     process->setWorkingDirectory(QString::fromStdString(dir_.string()));
-    process->start(QString::fromStdString(program_.string()), {"--sim", "empty", "--trace"});
+    process->start(QString::fromStdString(program.string()), {"--sim", "empty", "--trace"});
     EXPECT_TRUE(process->waitForStarted(kStartWaitMs));
     processes_.push_back(std::move(process));
     return *processes_.back();
@@ -90,6 +94,44 @@ TEST_F(SingleInstanceProcessTest, SecondStartHandsOverAndTheLockDiesWithItsHolde
   ASSERT_TRUE(third.waitForFinished(kStartWaitMs));
   EXPECT_EQ(third.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(third.exitCode(), 0);
+}
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A start from outside the working folder would rebuild that folder; while an instance runs from
+// it, the folder and everything in it are that instance's and stay as they are.
+TEST_F(SingleInstanceProcessTest, ASecondStartFromElsewhereLeavesTheRunningInstancesFilesAlone) {
+  namespace fs = std::filesystem;
+  QProcess& first = Start();
+  ASSERT_TRUE(WaitForLock(first)) << first.readAllStandardError().toStdString();
+  const fs::path sys = dir_ / "ZIDI" / "sys";
+  fs::create_directories(sys);
+  const std::pair<fs::path, std::string> kept[] = {
+      {sys / "pass.wav", "the running instance's sound"},
+      {sys / "restartHub", "the running instance's helper"},
+      {dir_ / "ZIDI" / "notes.txt", "a file of the running instance"},
+  };
+  for (const auto& [path, text] : kept) std::ofstream(path) << text;
+  const std::string programBytes = Bytes(program_);
+
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::copy_file(BREVAN_INSIDE_PATH, elsewhere / "brevan-inside");
+  QProcess& second = Start(elsewhere / "brevan-inside");
+  ASSERT_TRUE(second.waitForFinished(kStartWaitMs));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  const std::string secondTrace = second.readAllStandardError().toStdString();
+  EXPECT_NE(secondTrace.find("Brevan Zezida Tool is Running."), std::string::npos) << secondTrace;
+  EXPECT_EQ(secondTrace.find("not same dir."), std::string::npos) << secondTrace;
+
+  for (const auto& [path, text] : kept) EXPECT_EQ(Bytes(path), text) << path;
+  EXPECT_TRUE(Bytes(program_) == programBytes) << "the running program file was replaced";
+  EXPECT_EQ(first.state(), QProcess::Running);
+  EXPECT_TRUE(InstanceLockHeld(QString::fromStdString(dir_.string()), instanceName_));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/bin/sh
 # End to end on a virtual X server with a tray host: the desktop program on the simulated
-# Brevan card puts its icon in the tray, shows the Brevan verdict, hides it on Escape and ends
-# from the tray menu's "Exit".
+# Brevan card puts its icon in the tray, shows the Brevan verdict, hides it on Escape (which it
+# then lets go, for other programs to have again) and ends from the tray menu's "Exit".
 #   xvfb_end_to_end.sh PROGRAM
 set -eu
 program=$1
@@ -11,10 +11,10 @@ program=$1
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 export QT_QPA_PLATFORM=xcb
 work=$(mktemp -d "${TMPDIR:-/tmp}/brevan-e2e-XXXXXX")
-xvfb_pid="" tray_pid="" app_pid=""
+xvfb_pid="" tray_pid="" app_pid="" xev_pid=""
 
 cleanup() {
-  for pid in $app_pid $tray_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $xev_pid $app_pid $tray_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,24 +26,9 @@ fail() {
   exit 1
 }
 
-# Polls a condition every 0.2 s for up to $1 seconds.
-wait_for() {
-  limit=$(($1 * 5)); shift
-  i=0
-  while [ "$i" -lt "$limit" ]; do
-    if "$@"; then return 0; fi
-    sleep 0.2
-    i=$((i + 1))
-  done
-  return 1
-}
-
-# The X server picks a free display and writes its number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+here=$(dirname "$0")
+. "$here/xvfb_lib.sh"
+start_xvfb
 
 trayer --edge top --align right --widthtype request --height 24 >"$work/trayer.log" 2>&1 &
 tray_pid=$!
@@ -82,17 +67,31 @@ xdotool key Escape
 verdict_gone() { ! xdotool search --onlyvisible --name '^Information$' >/dev/null 2>&1; }
 wait_for 10 verdict_gone || fail "Escape did not hide the verdict window"
 echo "Escape hid the verdict window"
+# With the verdict gone the key is let go: the program that has the focus gets it again.
+escape_reaches_other_programs || fail "Escape still taken from other programs after the verdict hid"
+echo "Escape reaches other programs again"
 
-# The tray menu: right-click the icon, then its single item, "Exit".
+# A left click on the icon shows the last verdict again; Escape hides it again.
 eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
+xdotool mousemove $((X + 5)) $((Y + 5)) click 1
+verdict_shown() { xdotool search --onlyvisible --name '^Information$' >/dev/null 2>&1; }
+wait_for 10 verdict_shown || fail "a left click on the icon did not show the last verdict"
+xdotool key Escape
+wait_for 10 verdict_gone || fail "Escape did not hide the verdict shown again"
+echo "a left click showed the last verdict"
+
+# The tray menu: right-click the icon; its items are "Engineering view" and "Exit".
 xdotool mousemove $((X + 5)) $((Y + 5)) click 3
-# The menu is a top-level window of ours one item high, away from the corner the icon sits in.
+# The menu is a top-level window of ours a few items high, away from the corner the icon sits in.
 menu_window() {
-  xwininfo -root -tree | awk '/"Brevan_Inside_D020": \("brevan-inside"/ && /x2[0-9]\+/ && !/\+0\+0 / {print $1; exit}'
+  for w in $(xwininfo -root -tree |
+    awk '/"Brevan_Inside_D020": \("brevan-inside"/ && /x[0-9][0-9]\+/ && !/\+0\+0 / {print $1}'); do
+    xwininfo -id "$w" | grep -q 'IsViewable' && { echo "$w"; return; }
+  done
 }
-menu_up() { [ -n "$(menu_window)" ] && xwininfo -id "$(menu_window)" | grep -q 'IsViewable'; }
+menu_up() { [ -n "$(menu_window)" ]; }
 wait_for 10 menu_up || fail "the tray menu did not open"
-xdotool key Down Return
+xdotool key Down Down Return
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 wait_for 20 ended || fail "Exit did not end the program"
 status=0

@@ -26,17 +26,23 @@ for expected in bin/brevan-inside-cli bin/brevan-inside-query bin/brevan-trace-v
 done
 # The desktop program and its menu entry come with the Qt build.
 if [ -e "$build/bin/brevan-inside" ]; then
+  autostart=etc/xdg/autostart/brevan-inside.desktop
   for expected in bin/brevan-inside share/applications/brevan-inside.desktop \
-                  share/metainfo/brevan-inside.metainfo.xml \
-                  share/icons/hicolor/scalable/apps/brevan-inside.svg; do
+                  share/metainfo/com.brevan.Inside.metainfo.xml \
+                  share/icons/hicolor/scalable/apps/brevan-inside.svg $autostart; do
     [ -e "$prefix/$expected" ] || { echo "missing: $expected"; fail=1; }
   done
   if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate --no-hints "$prefix/share/applications/brevan-inside.desktop" || fail=1
+    for entry in share/applications/brevan-inside.desktop $autostart; do
+      desktop-file-validate --no-hints "$prefix/$entry" || fail=1
+    done
   fi
+  grep -qx 'X-GNOME-Autostart-enabled=true' "$prefix/$autostart" ||
+    { echo "the autostart entry does not ask to be started"; fail=1; }
   if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$prefix/share/metainfo/brevan-inside.metainfo.xml" >/dev/null ||
-      { echo "metainfo does not validate"; fail=1; }
+    # The whole tree: the metainfo named after its id, the menu entry it launches, the icon.
+    appstreamcli validate-tree --no-net "$prefix" >"$scratch/appstream.log" 2>&1 ||
+      { echo "the installed tree does not validate:"; cat "$scratch/appstream.log"; fail=1; }
   fi
 fi
 

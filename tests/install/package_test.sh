@@ -17,8 +17,11 @@ fail=0
 root=$scratch/root
 for deb in "$build"/packages/*.deb; do
   dpkg-deb -x "$deb" "$root"
-  # Debian policy: a package of programs installs under /usr (and /etc for configuration).
-  dpkg-deb -c "$deb" | awk '{print $6}' | grep -v -e '^\./usr/' -e '^\./$' -e '^\./usr/$' && {
+  # Debian policy: a package of programs installs under /usr (and /etc for configuration: the
+  # autostart entry, a conffile).
+  dpkg-deb -c "$deb" | awk '{print $6}' |
+    grep -v -e '^\./usr/' -e '^\./$' -e '^\./usr/$' -e '^\./etc/$' -e '^\./etc/xdg/$' \
+      -e '^\./etc/xdg/autostart/$' -e '^\./etc/xdg/autostart/brevan-inside\.desktop$' && {
     echo "$deb: files outside /usr"
     fail=1
   }
@@ -71,6 +74,9 @@ fi
 # The packaged desktop program is stripped; its start-up must still find the pass chime and
 # restartHub it carries, and unpack them into its working folder.
 if [ -e "$root/usr/bin/brevan-inside" ]; then
+  # The desktop session starts it through the autostart entry the package installs.
+  grep -qx 'X-GNOME-Autostart-enabled=true' "$root/etc/xdg/autostart/brevan-inside.desktop" ||
+    { echo "the desktop package has no autostart entry"; fail=1; }
   tmp=$scratch/tmp
   mkdir -m 0700 "$tmp"
   TMPDIR=$tmp QT_QPA_PLATFORM=offscreen BREVAN_INSTANCE_NAME="brevan-package-test-$$" \

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/prepare_temp_copy.h"
 #include "platform/process.h"
+#include "shell/prepare_temp_copy.h"
 
 int main(int argc, char** argv) {
   using namespace brevan::shell;
@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
                        [&] { endRequested = true; },
                        [](const std::string& text, const std::string& caption) {
                          std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-                       }});
+                       },
+                       {}});
   std::string line = "outcome=" + std::to_string(static_cast<int>(result.outcome)) +
-                     " end=" + (endRequested ? "1" : "0") + " exe=" + brevan::platform::CurrentProgramPath(argv[0]) +
-                     " args=";
+                     " end=" + (endRequested ? "1" : "0") +
+                     " exe=" + brevan::platform::CurrentProgramPath(argv[0]) + " args=";
   for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? "," : "") + argv[i];
   if (const char* report = std::getenv("BREVAN_DEPLOY_DEMO_REPORT")) {
     if (std::FILE* f = std::fopen(report, "a")) {

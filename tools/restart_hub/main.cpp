@@ -1,5 +1,6 @@
-// restartHub: re-enumerates the USB card readers. Takes no arguments; prints one line and exits
-// non-zero when it could not do its work.
+// restartHub: re-enumerates every USB mass-storage device that is not in use: card readers, and
+// also USB sticks and disks none of whose disks is mounted. Takes no arguments; prints one line
+// and exits non-zero when it could not do its work.
 #include <cstdio>
 
 #include "platform/standard_streams.h"

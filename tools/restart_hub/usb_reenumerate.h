@@ -1,4 +1,5 @@
-// Re-enumerates the USB mass-storage devices (card readers). On Linux by taking their
+// Re-enumerates the USB mass-storage devices: card readers, and any USB stick or disk as well,
+// since nothing tells a reader from them at this level. On Linux by taking their
 // authorisation away and giving it back through sysfs, which makes the kernel drop and probe them
 // again; other USB devices are not touched, nor is a reader any of whose disks holds a mounted
 // file system or is otherwise in use: dropping it would pull the disk from under its user. On
