@@ -1,6 +1,9 @@
 #include "shell/prepare_temp_copy.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
@@ -272,6 +275,36 @@ TEST_F(PrepareTempCopyTest, AFolderSwappedForALinkBetweenStepsIsNeverWrittenThro
     std::filesystem::remove_all(moved);
     std::filesystem::remove_all(working);
   }
+}
+
+// A working folder that is a mount point (here a bind mount of another folder of ours) holds
+// somebody else's files: nothing in it is deleted and nothing is put in it. Runs in a mount
+// namespace of its own, so nothing stays mounted whatever happens; needs the right to make one.
+TEST_F(PrepareTempCopyTest, AWorkingFolderThatIsAMountPointIsLeftAlone) {
+  testing::ScratchFolder outside;
+  testing::WriteText(outside / "keep.txt", "keep");
+  ::mkdir(working.c_str(), 0700);
+  const std::string program = TaggedProgram(scratch / "app", "prog");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(outside.path().c_str(), working.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(77);
+    }
+    const auto result = Run(program);
+    const bool untouched = PathExists(outside / "keep.txt") && !PathExists(outside / "prog") &&
+                           !PathExists(outside / "sys");
+    ::_exit(result.outcome == TempCopyOutcome::kForeignFolder && untouched ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to make a mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(PathExists(outside / "keep.txt"));
+  EXPECT_FALSE(PathExists(outside / "prog"));
 }
 
 TEST_F(PrepareTempCopyTest, WorkingFolderOfAnotherUserIsReportedAndLeftAlone) {
