@@ -1,7 +1,6 @@
 #include "shell/prepare_temp_copy.h"
 
 #include "platform/path_text.h"
-#include "platform/process.h"
 #include "platform/trace.h"
 #include "shell/delete_folder_tree.h"
 #include "shell/extract_embedded_files.h"
@@ -88,10 +87,9 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
   }
   ExtractEmbeddedFiles(sys, working, name);
   if (request.beforeLaunch) request.beforeLaunch();
-  // Started through the descriptor its checks were made on, so nothing put in its place after
-  // the copy is what runs.
-  if (!platform::LaunchOwnProgram(temp, {std::string(kWorkingFolderMarker)}, name, request.options,
-                                  result.workingFolder, why)) {
+  // Started from the folder written into, through the descriptor its checks were made on, so
+  // nothing put in its place after the copy is what runs.
+  if (!working.Launch(name, request.options, why)) {
     SendTrace("cannot start " + target + ": " + why);
     result.outcome = TempCopyOutcome::kStartFailed;
     return result;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/linux/folder_at.h"
+#include "platform/linux/launch_at.h"
 #include "platform/path_text.h"
 #include "shell/plain_files.h"
 
@@ -78,6 +79,15 @@ std::optional<std::vector<std::uint8_t>> WorkingFolder::Read(const std::string& 
 
 bool WorkingFolder::HasFile(const std::string& name) const {
   return ok() && os::IsFileAt(fd_, name);
+}
+
+bool WorkingFolder::Launch(const std::string& name, const std::vector<std::string>& arguments,
+                           std::string& why) const {
+  if (!ok()) {
+    why = "no folder";
+    return false;
+  }
+  return os::LaunchOwnProgramAt(fd_, path_, name, arguments, why);
 }
 
 }  // namespace brevan::shell

@@ -51,6 +51,13 @@ class WorkingFolder {
   std::optional<std::vector<std::uint8_t>> Read(const std::string& name) const;
   bool HasFile(const std::string& name) const;
 
+  // Starts the program file `name` here with `arguments`, in this folder as its working folder,
+  // as a program that outlives us. The file is opened here without following a link, checked on
+  // what was opened (a regular file of ours nobody else may change) and started through that, so
+  // nothing put in its place meanwhile is what runs. False, with `why`, otherwise.
+  bool Launch(const std::string& name, const std::vector<std::string>& arguments,
+              std::string& why) const;
+
  private:
   std::string path_;
   int fd_ = -1;  // the open folder where the system has descriptors for folders

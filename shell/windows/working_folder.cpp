@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/path_text.h"
+#include "platform/process.h"
 #include "shell/delete_folder_tree.h"
 #include "shell/path_kind.h"
 #include "shell/plain_files.h"
@@ -74,6 +75,18 @@ std::optional<std::vector<std::uint8_t>> WorkingFolder::Read(const std::string& 
 
 bool WorkingFolder::HasFile(const std::string& name) const {
   return ok() && KindOf(path_ + name) == PathKind::kFile;
+}
+
+bool WorkingFolder::Launch(const std::string& name, const std::vector<std::string>& arguments,
+                           std::string& why) const {
+  if (!ok()) {
+    why = "no folder";
+    return false;
+  }
+  const std::string folder = platform::WithoutTrailingSlash(path_);
+  const std::string parent = platform::FolderOf(folder);
+  return platform::LaunchOwnProgram(parent, {folder.substr(parent.size())}, name, arguments, path_,
+                                    why);
 }
 
 }  // namespace brevan::shell
