@@ -1,16 +1,25 @@
 #include "shell/extract_embedded_files.h"
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "platform/path_text.h"
 #include "platform/trace.h"
 #include "shell/embedded_blocks.h"
 #include "shell/path_kind.h"
 #include "shell/plain_files.h"
+#include "shell/working_folder.h"
 
 namespace brevan::shell {
-std::size_t ExtractEmbeddedFiles(const std::string& targetFolder, const std::string& programFile) {
-  if (KindOf(targetFolder) != PathKind::kFolder) return 0;
-  platform::SendTrace(programFile);
-  const auto file = ReadWholeFile(programFile);
+namespace {
+
+// Writes one file: its name in the target folder, its bytes, its mode.
+using FileWriter =
+    std::function<bool(const std::string&, std::span<const std::uint8_t>, std::uint32_t)>;
+
+std::size_t WriteBlocks(const std::optional<std::vector<std::uint8_t>>& file,
+                        const std::string& targetFolder, const FileWriter& write) {
   if (!file) {
     platform::SendTrace("File Open Error");
     return 0;
@@ -18,17 +27,37 @@ std::size_t ExtractEmbeddedFiles(const std::string& targetFolder, const std::str
   std::size_t written = 0;
   for (const EmbeddedBlock& block : FindEmbeddedBlocks(*file)) {
     const bool sound = block.kind == EmbeddedKind::kPassSound;
-    const std::string path =
-        platform::JoinPath(targetFolder, sound ? kPassSoundFileName : kHubRestartFileName);
-    platform::SendTrace(path);
+    const std::string name{sound ? kPassSoundFileName : kHubRestartFileName};
+    platform::SendTrace(platform::JoinPath(targetFolder, name));
     const std::span<const std::uint8_t> payload(file->data() + block.payloadOffset, block.length);
-    if (WriteWholeFile(path, payload, sound ? 0644 : 0755)) {
+    if (write(name, payload, sound ? 0644 : 0755)) {
       ++written;
     } else {
       platform::SendTrace("File Open Error");
     }
   }
   return written;
+}
+
+}  // namespace
+
+std::size_t ExtractEmbeddedFiles(const std::string& targetFolder, const std::string& programFile) {
+  if (KindOf(targetFolder) != PathKind::kFolder) return 0;
+  platform::SendTrace(programFile);
+  return WriteBlocks(
+      ReadWholeFile(programFile), targetFolder,
+      [&](const std::string& name, std::span<const std::uint8_t> data, std::uint32_t mode) {
+        return WriteWholeFile(platform::JoinPath(targetFolder, name), data, mode);
+      });
+}
+
+std::size_t ExtractEmbeddedFiles(const WorkingFolder& target, const WorkingFolder& programFolder,
+                                 const std::string& programName) {
+  if (!target.ok()) return 0;
+  platform::SendTrace(programFolder.path() + programName);
+  return WriteBlocks(programFolder.Read(programName), target.path(),
+                     [&](const std::string& name, std::span<const std::uint8_t> data,
+                         std::uint32_t mode) { return target.Write(name, data, mode); });
 }
 
 }  // namespace brevan::shell

@@ -1,40 +1,32 @@
 #include "shell/prepare_temp_copy.h"
 
 #include "platform/path_text.h"
-#include "platform/process.h"
 #include "platform/trace.h"
 #include "shell/delete_folder_tree.h"
 #include "shell/extract_embedded_files.h"
 #include "shell/find_tagged_program_file.h"
-#include "shell/path_kind.h"
-#include "shell/plain_files.h"
 #include "shell/temp_folder.h"
+#include "shell/working_folder.h"
 
 namespace brevan::shell {
 namespace {
 
 using platform::SendTrace;
 
-bool Exists(const std::string& path) {
-  return KindOf(path) != PathKind::kMissing;
-}
-
-bool IsRegularFile(const std::string& path) {
-  return KindOf(path) == PathKind::kFile;
-}
-
 // An old folder of ours is emptied and rebuilt; one that is not ours is reported and kept.
-bool RebuildOwnFolder(const std::string& folder) {
-  if (Exists(folder)) {
-    if (!IsOwnFolder(folder)) {
-      SendTrace("not our folder, left alone: " + folder);
+bool RebuildOwnFolder(const WorkingFolder& parent, const std::string& name,
+                      const std::string& shownAs, WorkingFolder& folder) {
+  std::string why;
+  switch (parent.Rebuild(name, folder, why)) {
+    case WorkingFolder::Claim::kReady:
+      return true;
+    case WorkingFolder::Claim::kForeign:
+      SendTrace("not our folder, left alone: " + shownAs);
       return false;
-    }
-    // A copy still running from here may keep parts of it; what stays is reused.
-    DeleteFolderTree(folder);
+    case WorkingFolder::Claim::kFailed:
+      break;
   }
-  if (ClaimOwnFolder(folder)) return true;
-  SendTrace("cannot use folder: " + folder);
+  SendTrace("cannot use folder: " + shownAs);
   return false;
 }
 
@@ -50,7 +42,11 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
   if (programFolder.empty()) programFolder = platform::JoinPath(".", "");
 
   const std::string temp = UserTempFolder();
-  if (temp.empty()) {
+  std::string why;
+  // Every step below is taken in this folder as it was opened and checked, not by its path.
+  const WorkingFolder base = temp.empty() ? WorkingFolder() : WorkingFolder::OpenBase(temp, why);
+  if (!base.ok()) {
+    if (!temp.empty()) SendTrace("temporary folder refused: " + why);
     if (request.showError) request.showError("Get Temp Path Error!!", "ERROR");
     End(request);
     result.outcome = TempCopyOutcome::kTempFolderError;
@@ -66,34 +62,34 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
   }
   SendTrace("not same dir.");
 
-  if (!RebuildOwnFolder(result.workingFolder)) {
+  WorkingFolder working;
+  if (!RebuildOwnFolder(base, std::string(kWorkingFolderMarker), result.workingFolder, working)) {
     result.outcome = TempCopyOutcome::kForeignFolder;
     return result;
   }
   const std::string name = ProgramFileToCopy(request.programPath);
-  const std::string target = platform::JoinPath(result.workingFolder, name);
   const bool copied =
-      !name.empty() && CopyFileExclusive(platform::JoinPath(programFolder, name), target, 0755);
+      !name.empty() && working.CopyIn(platform::JoinPath(programFolder, name), name, 0755);
   SendTrace(std::string("copy file:") + (copied ? "1" : "0"));
 
-  result.sysFolderIsOurs = RebuildOwnFolder(result.sysFolder);
+  WorkingFolder sys;
+  result.sysFolderIsOurs = RebuildOwnFolder(working, "sys", result.sysFolder, sys);
   if (!result.sysFolderIsOurs) {
     result.outcome = TempCopyOutcome::kForeignFolder;
     return result;
   }
   // A copy left from an earlier start (when the copy above failed) is unpacked and started too.
-  if (name.empty() || !IsRegularFile(target)) {
+  const std::string target = platform::JoinPath(result.workingFolder, name);
+  if (name.empty() || !working.HasFile(name)) {
     SendTrace("no program file to start");
     result.outcome = TempCopyOutcome::kNothingToStart;
     return result;
   }
-  ExtractEmbeddedFiles(result.sysFolder, target);
+  ExtractEmbeddedFiles(sys, working, name);
   if (request.beforeLaunch) request.beforeLaunch();
-  // Started through the descriptor its checks were made on, so nothing put in its place after
-  // the copy is what runs.
-  std::string why;
-  if (!platform::LaunchOwnProgram(temp, {std::string(kWorkingFolderMarker)}, name, request.options,
-                                  result.workingFolder, why)) {
+  // Started from the folder written into, through the descriptor its checks were made on, so
+  // nothing put in its place after the copy is what runs.
+  if (!working.Launch(name, request.options, why)) {
     SendTrace("cannot start " + target + ": " + why);
     result.outcome = TempCopyOutcome::kStartFailed;
     return result;

@@ -105,17 +105,23 @@ int OpenInOwnFolders(const std::string& base, const std::vector<std::string>& ch
     if (!OursAndClosed(st, where, why)) return -1;
     folder.Reset(next.Release());
   }
-  where += "/" + name;
+  return OpenOwnFileAt(folder.Get(), name, where + "/" + name, why, missing);
+}
+
+int OpenOwnFileAt(int folderFd, const std::string& name, const std::string& shownAs,
+                  std::string& why, bool& missing) {
+  missing = false;
   // Non-blocking, so that a FIFO planted there is never waited on.
-  FolderFd file(::openat(folder.Get(), name.c_str(),
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (file.Get() < 0) return OpenFailed(where, why, missing), -1;
-  if (::fstat(file.Get(), &st) != 0) return OpenFailed(where, why, missing), -1;
+  FolderFd file(
+      ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat st {};
+  if (file.Get() < 0) return OpenFailed(shownAs, why, missing), -1;
+  if (::fstat(file.Get(), &st) != 0) return OpenFailed(shownAs, why, missing), -1;
   if (!S_ISREG(st.st_mode)) {
-    why = where + " is not a regular file";
+    why = shownAs + " is not a regular file";
     return -1;
   }
-  if (!OursAndClosed(st, where, why)) return -1;
+  if (!OursAndClosed(st, shownAs, why)) return -1;
   return file.Release();
 }
 

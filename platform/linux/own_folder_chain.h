@@ -26,6 +26,12 @@ bool KeepsOurEntries(const struct stat& st, const std::string& what, std::string
 int OpenInOwnFolders(const std::string& base, const std::vector<std::string>& chain,
                      const std::string& name, std::string& why, bool& missing);
 
+// Opens the file `name` of the open folder `folderFd` as OpenInOwnFolders opens its file: not
+// through a link, a regular file of ours that nobody else may write, checked on the descriptor
+// returned (close-on-exec). -1 with `why` (naming `shownAs`) and `missing` otherwise.
+int OpenOwnFileAt(int folderFd, const std::string& name, const std::string& shownAs,
+                  std::string& why, bool& missing);
+
 // Opens the program file at the absolute `path` to run it, trusting only what root or this user
 // could have put there. Every folder from the root down is opened from the one above without
 // following a link and must belong to root or to this user and be closed to writing by group and

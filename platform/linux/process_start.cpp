@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/linux/launch_at.h"
 #include "platform/linux/own_folder_chain.h"
 #include "platform/path_text.h"
 #include "platform/process.h"
@@ -114,7 +115,7 @@ namespace {
 // Starts `program` (argv[0] `program`), or when `programFd` is 0 or above the file that
 // descriptor holds, as a detached program in `workingFolder`.
 bool Detach(const std::string& program, int programFd, const std::vector<std::string>& arguments,
-            const std::string& workingFolder) {
+            const std::string& workingFolder, int workingFolderFd = -1) {
   // Everything the child needs is built before forking.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -142,7 +143,9 @@ bool Detach(const std::string& program, int programFd, const std::vector<std::st
     sigset_t all;
     ::sigemptyset(&all);
     ::sigprocmask(SIG_SETMASK, &all, nullptr);
-    if (::chdir(workingFolder.c_str()) != 0) Fail(report[1]);
+    if ((workingFolderFd >= 0 ? ::fchdir(workingFolderFd) : ::chdir(workingFolder.c_str())) != 0) {
+      Fail(report[1]);
+    }
     if (programFd >= 0) {
       // The descriptor closes on exec, which a compiled program does not mind.
       ::fexecve(programFd, argv.data(), environ);
@@ -186,6 +189,21 @@ bool LaunchOwnProgram(const std::string& sharedFolder, const std::vector<std::st
   why = std::strerror(errno);
   return false;
 }
+
+namespace linux_os {
+
+bool LaunchOwnProgramAt(int folderFd, const std::string& folderPath, const std::string& name,
+                        const std::vector<std::string>& arguments, std::string& why) {
+  bool missing = false;
+  const std::string path = JoinPath(folderPath, name);
+  OwnedFd program(OpenOwnFileAt(folderFd, name, path, why, missing));
+  if (program.Get() < 0) return false;
+  if (Detach(path, program.Get(), arguments, folderPath, folderFd)) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
+}  // namespace linux_os
 
 namespace {
 

@@ -1,9 +1,16 @@
 #include "shell/prepare_temp_copy.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include "deploy_fixture.h"
 #include "elf_fixture.h"
+#include "shell/embedded_blocks.h"
 #include "shell/temp_folder.h"
 #include "shell/version_info.h"
 
@@ -97,7 +104,8 @@ class PrepareTempCopyTest : public ::testing::Test {
                             [this] { ++endRequests; },
                             [this](const std::string& text, const std::string& caption) {
                               messages.push_back(caption + ": " + text);
-                            }});
+                            },
+                            {}});
   }
 
   std::string TaggedProgram(const std::string& folder, const std::string& name) {
@@ -203,6 +211,97 @@ TEST_F(PrepareTempCopyTest, WorkingFolderThatIsALinkIsLeftAlone) {
   EXPECT_TRUE(PathExists(elsewhere + "/keep.txt"));
   EXPECT_FALSE(PathExists(elsewhere + "/prog"));
   EXPECT_EQ(endRequests, 0);
+}
+
+// Another user able to rename entries could swap the working folder, or its sys folder, for a
+// link to a folder of their choosing between two steps. Each case makes that swap at a point of
+// the start-up (seen on the trace) and checks that nothing is written into, or deleted from, the
+// folder the link leads to: every step after the check goes on in the folder that was checked.
+TEST_F(PrepareTempCopyTest, AFolderSwappedForALinkBetweenStepsIsNeverWrittenThrough) {
+  struct Case {
+    const char* when;     // the trace line on which the swap is made
+    const char* swapped;  // the folder below the temporary folder swapped for a link
+    const char* written;  // what the checked folder, moved away, receives after the swap
+  } cases[] = {
+      {"copy file:1", "ZIDI", "sys/pass.wav"},
+      {"pass.wav", "ZIDI/sys", "pass.wav"},
+      {"restartHub", "ZIDI/sys", "restartHub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.when) + " / " + c.swapped);
+    testing::ScratchFolder app;
+    testing::ScratchFolder outside;
+    testing::WriteText(outside / "keep.txt", "keep");
+    auto program =
+        testing::BuildElf({true, false, ".brevan_version", EncodeVersionInfo(kOwnVersion)});
+    for (const auto tag : {kPassSoundTag, kHubRestartTag}) {
+      while (program.size() % kBlockAlignment) program.push_back(0);
+      const std::string payload = "payload of " + std::string(tag);
+      const auto header = EncodeBlockHeader(tag, static_cast<std::uint32_t>(payload.size()));
+      ASSERT_TRUE(header);
+      program.insert(program.end(), header->begin(), header->end());
+      program.insert(program.end(), payload.begin(), payload.end());
+    }
+    testing::WriteFile(app / "prog", program);
+
+    const std::string swapped = temp + "/" + c.swapped;
+    const std::string moved = swapped + ".moved";
+    bool swappedOnce = false;
+    platform::SetTraceObserver([&](const std::string& line) {
+      const bool due = line == c.when || (line.size() > std::strlen(c.when) &&
+                                          line.compare(line.size() - std::strlen(c.when),
+                                                       std::string::npos, c.when) == 0 &&
+                                          line[line.size() - std::strlen(c.when) - 1] == '/');
+      if (!due || swappedOnce) return;
+      swappedOnce = ::rename(swapped.c_str(), moved.c_str()) == 0 &&
+                    ::symlink(outside.path().c_str(), swapped.c_str()) == 0;
+    });
+    Run(app / "prog");
+    platform::SetTraceObserver(nullptr);
+    ASSERT_TRUE(swappedOnce);
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(outside.path())) {
+      left.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(testing::ReadFile(outside / "keep.txt"),
+              (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(PathExists(moved + "/" + c.written));
+    ::unlink(swapped.c_str());
+    std::filesystem::remove_all(moved);
+    std::filesystem::remove_all(working);
+  }
+}
+
+// A working folder that is a mount point (here a bind mount of another folder of ours) holds
+// somebody else's files: nothing in it is deleted and nothing is put in it. Runs in a mount
+// namespace of its own, so nothing stays mounted whatever happens; needs the right to make one.
+TEST_F(PrepareTempCopyTest, AWorkingFolderThatIsAMountPointIsLeftAlone) {
+  testing::ScratchFolder outside;
+  testing::WriteText(outside / "keep.txt", "keep");
+  ::mkdir(working.c_str(), 0700);
+  const std::string program = TaggedProgram(scratch / "app", "prog");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(outside.path().c_str(), working.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      ::_exit(77);
+    }
+    const auto result = Run(program);
+    const bool untouched = PathExists(outside / "keep.txt") && !PathExists(outside / "prog") &&
+                           !PathExists(outside / "sys");
+    ::_exit(result.outcome == TempCopyOutcome::kForeignFolder && untouched ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to make a mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(PathExists(outside / "keep.txt"));
+  EXPECT_FALSE(PathExists(outside / "prog"));
 }
 
 TEST_F(PrepareTempCopyTest, WorkingFolderOfAnotherUserIsReportedAndLeftAlone) {
