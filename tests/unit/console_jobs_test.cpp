@@ -1,7 +1,9 @@
 // The console's job handler on the simulated reader: every command block it sends, where its
 // transfers land on small and large cards, its memo lines, dump files and results.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -481,6 +483,8 @@ TEST_F(ConsoleJobs, DumpsGoToTheFilesFolderByTheirFullPath) {
   EXPECT_FALSE(job.fileFailed);
 }
 
+#ifndef _WIN32
+// (The file size limit is a POSIX resource limit; Windows has none to stand in for a full disk.)
 // A full file system, made here with a file size limit: a dump cut off is removed, never left
 // looking whole, and the job is marked; the read itself still passed.
 TEST_F(ConsoleJobs, ADumpThatCannotBeWrittenWholeIsRemovedAndMarksTheJob) {
@@ -508,6 +512,7 @@ TEST_F(ConsoleJobs, ADumpThatCannotBeWrittenWholeIsRemovedAndMarksTheJob) {
   EXPECT_EQ(lines.back(), "Read mode Pass.");
   EXPECT_TRUE(job.filesWritten.empty());
 }
+#endif
 
 }  // namespace
 }  // namespace brevan::console

@@ -150,8 +150,10 @@ TEST_F(LongJobs, AListThatIsNoBoundedRegularFileIsRefused) {
     std::function<void()> make;
     std::string why;
   } cases[] = {
+#ifndef _WIN32
       {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
       {"device", [&] { fs::create_symlink("/dev/zero", path); }, "not a regular file"},
+#endif
       {"folder", [&] { fs::create_directory(path); }, "not a regular file"},
       {"too long", [&] { List(std::string(kMaxListBytes + 1, '7')); },
        ""},  // the reader's own words for a file past the limit
