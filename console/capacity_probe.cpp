@@ -417,8 +417,9 @@ ProbeReport Probe::Run() {
       const RestoreOutcome restore = RestoreKeptBlocks(io_, nonce_, kept_, &tagRefused_);
       report_.blocksKept = kept_.size();
       report_.restored = restore.Complete();
-      if (report_.restored && platform::RemoveFileOnly(report_.journalPath)) {
-        report_.journalPath.clear();
+      if (report_.restored) {
+        journal_.reset();  // closed first: Windows removes no file that is still open
+        if (platform::RemoveFileOnly(report_.journalPath)) report_.journalPath.clear();
       }
     }
   }

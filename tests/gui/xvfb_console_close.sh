@@ -26,17 +26,8 @@ fail() {
   exit 1
 }
 
-# Polls a condition every 0.2 s for up to $1 seconds.
-wait_for() {
-  limit=$(($1 * 5)); shift
-  i=0
-  while [ "$i" -lt "$limit" ]; do
-    if "$@"; then return 0; fi
-    sleep 0.2
-    i=$((i + 1))
-  done
-  return 1
-}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb_lib.sh"
 
 keys() {
   for key in "$@"; do
@@ -53,11 +44,7 @@ repeat() {
 
 traced() { grep -q "$1" "$work/app.log"; }
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+start_xvfb 1600x1200x24
 
 # A program in a folder named ZIDI runs where it is, without a temporary copy.
 mkdir -p "$work/ZIDI" "$work/start"

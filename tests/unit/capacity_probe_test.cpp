@@ -246,7 +246,8 @@ TEST_F(CapacityProbeTest, AJournalLeftByAVanishedReaderIsRestoredOnlyToItsOwnCar
   EXPECT_EQ(report.end, ProbeEnd::kDeviceFailed);
   EXPECT_FALSE(report.restored);
   ASSERT_EQ(Journals().size(), 1u);
-  EXPECT_EQ(report.journalPath, Journals()[0]);
+  EXPECT_EQ(std::filesystem::path(report.journalPath).lexically_normal(),
+            std::filesystem::path(Journals()[0]).lexically_normal());
   session->Release();
   ASSERT_TRUE(sim.Plug(name));
   Reopen();
@@ -271,7 +272,8 @@ TEST_F(CapacityProbeTest, AJournalLeftByAVanishedReaderIsRestoredOnlyToItsOwnCar
 
   report = Probe();
   EXPECT_EQ(report.end, ProbeEnd::kJournalPending);
-  EXPECT_EQ(report.journalPath, Journals()[0]);
+  EXPECT_EQ(std::filesystem::path(report.journalPath).lexically_normal(),
+            std::filesystem::path(Journals()[0]).lexically_normal());
 
   sim.ClearCommands();
   const auto restore = console::HandleProbeJournal(device, session->Handle(), setup.stateFolder,

@@ -11,6 +11,7 @@
 #include "console/console_job.h"
 #include "console/copy_list_file.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/system_texts.h"
 
 namespace brevan::console {
 namespace {
@@ -113,7 +114,8 @@ TEST_F(LongJobs, ABadListOrLengthEndsTheTestBeforeAnythingIsSent) {
     std::string line;
   } cases[] = {
       {nullptr, 512,
-       "Cannot read " + path + " (No such file or directory); the copy-list test did not run."},
+       "Cannot read " + path + " (" + brevan::test::kNoSuchFileText +
+           "); the copy-list test did not run."},
       {"100\nabc\n", 512,
        path + " line 2: \"abc\" is not a block number; the copy-list test did not run."},
       {"-5\n", 512,
@@ -154,7 +156,12 @@ TEST_F(LongJobs, AListThatIsNoBoundedRegularFileIsRefused) {
       {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
       {"device", [&] { fs::create_symlink("/dev/zero", path); }, "not a regular file"},
 #endif
+#ifndef _WIN32
       {"folder", [&] { fs::create_directory(path); }, "not a regular file"},
+#else
+      // Windows refuses to open a folder as a file, in its own words.
+      {"folder", [&] { fs::create_directory(path); }, ""},
+#endif
       {"too long", [&] { List(std::string(kMaxListBytes + 1, '7')); },
        ""},  // the reader's own words for a file past the limit
   };

@@ -14,6 +14,7 @@
 #include "platform/headless_loop.h"
 #include "platform/sim/sim_backend.h"
 #include "tests/support/scratch_path.h"
+#include "tests/support/system_texts.h"
 
 namespace brevan::console {
 namespace {
@@ -186,8 +187,8 @@ TEST_F(ConsoleWorker, AMissingCopyListEndsTheJobAndLeavesTheConsoleAbleToDisconn
   sim.ClearCommands();
   ASSERT_TRUE(Job(kCopyFile));
   const std::string list = (std::filesystem::current_path() / kCopyListFile).string();
-  EXPECT_EQ(memo.Lines().back(),
-            "Cannot read " + list + " (No such file or directory); the copy-list test did not run.");
+  EXPECT_EQ(memo.Lines().back(), "Cannot read " + list + " (" + brevan::test::kNoSuchFileText +
+                                     "); the copy-list test did not run.");
   EXPECT_TRUE(console->View().executeEnabled);
   EXPECT_TRUE(sim.Commands().empty());
   ASSERT_TRUE(Until([&] { return console->Flags().consoleWorkerIdle.load(); }));
