@@ -16,7 +16,6 @@
 #include "console/file_checksum.h"
 #include "console/job_runner.h"
 #include "device/common_function.h"
-#include "gui/capacity_probe_panel.h"
 #include "gui/main_thread_queue.h"
 #include "ui_console_page.h"
 
@@ -57,8 +56,6 @@ ConsolePage::ConsolePage(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::ConsolePage>()), mainLoop_(this) {
   ui_->setupUi(this);
   memo_.Attach(ui_->nyxMemoDp);
-  ui_->nyxVlDp->addWidget(new CapacityProbePanel(
-      [this] { return ui_->nyxClDpDevName->currentText().toStdString(); }, this));
   progress_ = std::make_unique<ProgressBar>(ui_->nyxPbDp);
   controller_ = std::make_unique<console::ConsoleController>(memo_, mainLoop_);
   controller_->SetProgressListener(progress_.get());
@@ -403,6 +400,10 @@ bool ConsolePage::eventFilter(QObject* watched, QEvent* event) {
     if (edit == ui_->nyxEdDpLen) DefaultLength();
   }
   return QWidget::eventFilter(watched, event);
+}
+
+std::string ConsolePage::ChosenDrive() const {
+  return ui_->nyxClDpDevName->currentText().toStdString();
 }
 
 }  // namespace brevan::gui

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/console_controller.h"
 #include "console/console_settings.h"
@@ -26,6 +27,8 @@ class ConsolePage : public QWidget {
 
  public:
   explicit ConsolePage(QWidget* parent = nullptr);
+  // The drive chosen in the device list, as its text reads.
+  std::string ChosenDrive() const;
   // Ends the worker before the memo and the loop it posts to go.
   ~ConsolePage() override;
 

@@ -15,6 +15,7 @@
 #include "detection/device_change.h"
 #include "detection/inside_detection.h"
 #include "gui/bv_link_form.h"
+#include "gui/capacity_probe_panel.h"
 #include "gui/card_info_page.h"
 #include "gui/console_page.h"
 #include "gui/info_form.h"
@@ -83,6 +84,10 @@ void TnyxMainForm::DesignedState() {
   auto* consoleLayout = new QVBoxLayout(ui_->TabSheet2);
   consoleLayout->setContentsMargins(0, 0, 0, 0);
   consoleLayout->addWidget(consolePage_);
+  // The capacity probe has a tab of its own and probes the drive chosen on the console's tab.
+  ui_->PageControl1->addTab(new gui::CapacityProbePanel(
+                                [this] { return consolePage_->ChosenDrive(); }, ui_->PageControl1),
+                            QStringLiteral("Probe"));
   cardPage_->SetInfoWindowShow([this] {
     if (infoForm_) infoForm_->ShowWindow();
   });

@@ -93,9 +93,9 @@ TEST_F(CapacityProbePanelTest, AWindowClosedMidProbePutsTheBlocksBackFirst) {
   EXPECT_LT(largeReads, 64u);
 }
 
-TEST_F(CapacityProbePanelTest, TheConsolePageCarriesIt) {
+TEST_F(CapacityProbePanelTest, TheEngineeringViewCarriesItForTheConsolesDrive) {
   CreateWindows();
-  auto* panel = form->ConsolePage().findChild<gui::CapacityProbePanel*>();
+  auto* panel = form->findChild<gui::CapacityProbePanel*>();
   ASSERT_NE(panel, nullptr);
   // Without a chosen drive nothing is probed.
   form->ConsolePage().findChild<QComboBox*>("nyxClDpDevName")->clear();

@@ -275,14 +275,16 @@ TEST_F(MainFormTest, EngineeringViewShowsTheWindowAndEveryTab) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->windowOpacity(), 1.0);
   EXPECT_TRUE(ui().PageControl1->isVisible());
-  ASSERT_EQ(ui().PageControl1->count(), 4);
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ui().PageControl1->isTabVisible(i));
+  // The three pages of the form, the capacity probe, then the readers.
+  ASSERT_EQ(ui().PageControl1->count(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(ui().PageControl1->isTabVisible(i));
+  EXPECT_EQ(ui().PageControl1->tabText(3), "Probe");
   ASSERT_NE(form->ReadersPage(), nullptr);
-  EXPECT_EQ(ui().PageControl1->widget(3), static_cast<QWidget*>(form->ReadersPage()));
-  EXPECT_EQ(ui().PageControl1->tabText(3), "Readers");
+  EXPECT_EQ(ui().PageControl1->widget(4), static_cast<QWidget*>(form->ReadersPage()));
+  EXPECT_EQ(ui().PageControl1->tabText(4), "Readers");
   // Shown again, the view keeps its one table.
   form->ShowEngineeringView();
-  EXPECT_EQ(ui().PageControl1->count(), 4);
+  EXPECT_EQ(ui().PageControl1->count(), 5);
   // The timer sends the tray up but leaves the technician's window open.
   for (int i = 0; i < 3; ++i) form->TimerAutoTimer();
   EXPECT_TRUE(form->Tray().Present());

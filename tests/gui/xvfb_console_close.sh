@@ -65,20 +65,19 @@ start_fill() {
   window=$(xdotool search --onlyvisible --name '^Brevan_Inside_D020$' | head -n 1)
   xdotool windowfocus --sync "$window"
   sleep 1
-  # A click into the first tab's log gives it the focus; nine steps on is the tab strip, where
-  # Right opens the console's tab ("Other") and Tab its first control, "Scan Devcie".
-  xdotool mousemove 100 400
-  sleep 0.3
-  xdotool click 1
-  sleep 1
-  repeat 9 Tab
-  keys Right Tab
-  # "Normal Reader" on, then "Scan Devcie".
-  keys Tab space shift+Tab space
+  # The console's tab ("Other") and its first controls by mouse, where they are drawn on a
+  # 1600x1200 screen with the window at the top left; from "Connect" on, the keyboard.
+  click_at() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    xdotool click 1
+    sleep 0.5
+  }
+  click_at 122 208 # "Other"
+  click_at 142 275 # "Normal Reader"
+  click_at 74 275  # "Scan Devcie"
   sleep 2
-  # Three steps on is "Connect".
-  repeat 3 Tab
-  keys space
+  click_at 193 311 # "Connect"
   wait_for 10 traced 'Console worker: drive open' || fail "the console did not connect"
   sleep 1
   # Fifteen steps on is "Execute", with "Read Capacity" chosen.

@@ -189,9 +189,9 @@ TEST_F(Cli, EveryFailureIsOneLineOnStandardError) {
       {"--json --sim probe-fail detect", 7, "sim0: the card's reads failed"},
       {"--sim brevan --sim-fault open@1 detect sim0", 5, "sim0: the drive could not be opened"},
       {"--sim brevan copylist sim0", 2,
-       "Cannot read COPYLIST.txt; the copy-list test did not run."},
+       "cannot use COPYLIST.txt as the list: No such file or directory"},
       {"--json --sim brevan copylist sim0", 2,
-       "Cannot read COPYLIST.txt; the copy-list test did not run."},
+       "cannot use COPYLIST.txt as the list: No such file or directory"},
       {"--sim brevan read sim0 0 --repeat 0", 2, "--repeat: Value 0 not in range ..."},
       {"--sim brevan capacity sim9", 2, "no drive named 'sim9' (see the list command)"},
       // A path is followed to what it names on this machine, and that is no SCSI disk.
