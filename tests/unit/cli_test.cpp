@@ -205,7 +205,9 @@ TEST_F(Cli, EveryFailureIsOneLineOnStandardError) {
     const bool prefix = expected.ends_with("...");
     if (prefix) expected.resize(expected.size() - 3);
     EXPECT_EQ(r.err.rfind(expected, 0), 0u) << c.args << "\n" << r.err;
-    if (!prefix) EXPECT_EQ(r.err, expected + "\n") << c.args;
+    if (!prefix) {
+      EXPECT_EQ(r.err, expected + "\n") << c.args;
+    }
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
   }
 }
