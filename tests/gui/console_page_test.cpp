@@ -482,7 +482,7 @@ TEST_F(ConsolePageTest, OnALargeCardTheAddressIsABlockNumber) {
   sim.ClearCommands();
   Execute();
   ASSERT_FALSE(sim.Commands().empty());
-  const auto& read = sim.Commands().back();
+  const auto read = sim.Commands().back();  // a copy: the record is handed out by value
   EXPECT_EQ(read.cdb[0], 0x28);
   EXPECT_EQ((read.cdb[4] << 8) | read.cdb[5], 0x201);
 }
