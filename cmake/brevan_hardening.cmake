@@ -26,4 +26,12 @@ if(NOT WIN32)
       "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   endif()
   add_link_options(LINKER:-z,relro LINKER:-z,now)
+  # Binding at load makes every start pay for its relocations. Packed relative relocations
+  # (DT_RELR, glibc 2.36 and later) keep that table a few hundred bytes instead of a hundred
+  # kilobytes that each start reads and walks.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX LINKER:-z,pack-relative-relocs BREVAN_HAS_PACKED_RELOCS)
+  if(BREVAN_HAS_PACKED_RELOCS)
+    add_link_options(LINKER:-z,pack-relative-relocs)
+  endif()
 endif()
