@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "device/drive_session.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/main_loop.h"
 
@@ -16,21 +17,24 @@ std::vector<std::string> ScanDevices(bool normalReader, platform::Memo* memo) {
     std::vector<std::string> drives;
     device.ListRemovableDrives(drives);
     for (const std::string& name : drives) {
-      device::DriveHandle slot = platform::kEmptyHandle;
-      if (device.OpenDrive(device::kOpenByName, 0, name, slot)) items.push_back(name);
-      device.CloseDrive(slot);
+      {
+        // Closed at the end of the block whatever the open gave.
+        device::DriveSession session(device);
+        if (session.Open(name)) items.push_back(name);
+      }
       platform::PauseWithEvents(0);
     }
     return items;
   }
   for (unsigned n = kFirstPhysicalDrive; n <= kLastPhysicalDrive; ++n) {
-    device::DriveHandle slot = platform::kEmptyHandle;
-    std::string identity;
-    if (device.OpenDrive(device::kOpenPhysical, n, "", slot) &&
-        device.InquiryIdentity(slot, identity) && identity != "NULL") {
-      items.push_back(identity + "<=>" + "PY" + std::to_string(n));
+    {
+      device::DriveSession session(device);
+      std::string identity;
+      if (session.OpenPhysical(n) && device.InquiryIdentity(session.Handle(), identity) &&
+          identity != "NULL") {
+        items.push_back(identity + "<=>" + "PY" + std::to_string(n));
+      }
     }
-    device.CloseDrive(slot);
     platform::PauseWithEvents(0);
   }
   return items;

@@ -4,16 +4,16 @@ namespace brevan::console {
 
 bool WorkerDrive::Open(const DriveTarget& target) {
   Close();
-  open_ = target.byName ? device_.OpenDrive(device::kOpenByName, 0, target.name, slot_)
-                        : device_.OpenDrive(device::kOpenPhysical, target.number, "", slot_);
-  // A failed open leaves the invalid handle in the slot: the drive stays closed.
-  if (!open_) slot_ = platform::kEmptyHandle;
+  open_ = target.byName ? session_.Open(target.name) : session_.OpenPhysical(target.number);
+  // A failed open leaves the invalid handle in the slot: the drive stays closed, and the worker
+  // ends without closing it.
+  if (!open_) session_.Release();
   return open_;
 }
 
 void WorkerDrive::Close() {
   if (!open_) return;
-  device_.CloseDrive(slot_);
+  session_.Close();
   open_ = false;
 }
 

@@ -1,10 +1,10 @@
-// The console worker's drive: opened once when the worker starts, closed when it ends. The one
-// place the console opens and closes a drive for its jobs, so a drive session object of the
-// device layer can take its place.
+// The console worker's drive: opened once when the worker starts, closed when it ends, through
+// a drive session of the device layer.
 #pragma once
 
 #include <string>
 
+#include "device/drive_session.h"
 #include "device/mp_process_ctrl_sys.h"
 
 namespace brevan::console {
@@ -18,7 +18,7 @@ struct DriveTarget {
 
 class WorkerDrive {
  public:
-  explicit WorkerDrive(device::MpProcessCtrlSys& device) : device_(device) {}
+  explicit WorkerDrive(device::MpProcessCtrlSys& device) : session_(device) {}
   ~WorkerDrive() { Close(); }
   WorkerDrive(const WorkerDrive&) = delete;
   WorkerDrive& operator=(const WorkerDrive&) = delete;
@@ -28,11 +28,12 @@ class WorkerDrive {
   // Closes an open drive; after a failed open there is nothing to close.
   void Close();
   bool IsOpen() const { return open_; }
-  device::DriveHandle Handle() const { return slot_; }
+  device::DriveHandle Handle() const { return session_.Handle(); }
 
  private:
-  device::MpProcessCtrlSys& device_;
-  device::DriveHandle slot_ = platform::kEmptyHandle;
+  device::DriveSession session_;
+  // Whether the worker holds its drive: cleared by a close even when the close failed, since the
+  // worker is done with the drive either way.
   bool open_ = false;
 };
 

@@ -9,8 +9,16 @@ DriveSession::~DriveSession() {
 }
 
 bool DriveSession::Open(const std::string& name) {
+  return OpenInto(kOpenByName, 0, name);
+}
+
+bool DriveSession::OpenPhysical(unsigned number) {
+  return OpenInto(kOpenPhysical, number, "");
+}
+
+bool DriveSession::OpenInto(int kind, unsigned number, const std::string& name) {
   closeOwed_ = true;
-  open_ = device_.OpenDrive(kOpenByName, 0, name, slot_);
+  open_ = device_.OpenDrive(kind, number, name, slot_);
   openError_ = open_ ? platform::SystemError{} : platform::CurrentBackend().LastError();
   return open_;
 }

@@ -1,4 +1,5 @@
-// A drive handle slot and the drive opened into it, closed when the session ends.
+// A drive handle slot and the drive opened into it, closed when the session ends. The one owner
+// of a drive handle: nothing outside the device layer opens or closes one by hand.
 #pragma once
 
 #include <string>
@@ -23,6 +24,9 @@ class DriveSession {
   // Opens the drive of that name into the slot. False when it did not open; OpenError() then
   // says why.
   bool Open(const std::string& name);
+  // Opens physical drive `number` (counting from 1; 0 is refused without asking the system)
+  // into the slot, with Open's results and rules.
+  bool OpenPhysical(unsigned number);
   // Closes what the slot holds; the result and the messages are CloseDrive's.
   bool Close();
   // Empties the slot without closing it, for a caller that has settled the slot otherwise
@@ -38,6 +42,8 @@ class DriveSession {
   const platform::SystemError& OpenError() const { return openError_; }
 
  private:
+  bool OpenInto(int kind, unsigned number, const std::string& name);
+
   MpProcessCtrlSys& device_;
   platform::DriveHandle slot_ = platform::kEmptyHandle;
   bool open_ = false;

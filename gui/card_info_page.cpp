@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "device/empty_reader.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "device/removable_drive_scan.h"
 #include "ui_card_info_page.h"
@@ -13,7 +12,7 @@
 namespace brevan::gui {
 
 CardInfoPage::CardInfoPage(device::MpProcessCtrlSys& device, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::CardInfoPage>()), device_(device) {
+    : QWidget(parent), ui_(std::make_unique<Ui::CardInfoPage>()), drive_(device) {
   ui_->setupUi(this);
   messageBox_ = [this](const QString& text) {
     QMessageBox::information(this, QCoreApplication::applicationName(), text);
@@ -36,20 +35,15 @@ CardInfoPage::~CardInfoPage() {
   CloseHeldDrive();
 }
 
-bool CardInfoPage::HoldsDrive() const {
-  return cardTabHandle_ != platform::kEmptyHandle && cardTabHandle_ != platform::kInvalidHandle;
-}
-
 void CardInfoPage::ResetForStart() {
   ui_->nyxMemoCidLog->clear();
   ui_->nyxCbCidList->hide();
-  cardTabHandle_ = platform::kEmptyHandle;
+  drive_.Close();
   cardTabCapacity_ = 0;
 }
 
 void CardInfoPage::CloseHeldDrive() {
-  if (HoldsDrive()) device_.CloseDrive(cardTabHandle_);
-  cardTabHandle_ = platform::kEmptyHandle;
+  drive_.Close();
 }
 
 void CardInfoPage::nyxBtnCidScanClick() {
@@ -92,33 +86,27 @@ void CardInfoPage::nyxLbDevListCidClick() {
   for (int i = 0; i < list->count(); ++i) {
     if (list->item(i)->isSelected()) {
       ui_->nyxCbCidList->setCurrentIndex(i);
-      if (HoldsDrive() && !device_.CloseDrive(cardTabHandle_)) {
-        ui_->nyxLabStsCid->setText(QStringLiteral("Device Close Fail"));
-        ui_->nyxBtnCidCid->setEnabled(false);
-        cardTabHandle_ = platform::kEmptyHandle;
-        return;
-      }
-      cardTabHandle_ = platform::kEmptyHandle;
       const QString driveText = ui_->nyxCbCidList->currentText();
-      if (!device_.OpenDrive(device::kOpenByName, 0, driveText.toStdString(), cardTabHandle_)) {
-        cardTabHandle_ = platform::kEmptyHandle;
-        ui_->nyxLabStsCid->setText(QStringLiteral("No Device !!"));
-        ui_->nyxBtnCidCid->setEnabled(false);
-        return;
+      const device::CardCheck check = drive_.Choose(driveText.toStdString());
+      cardTabCapacity_ = check.lastLba;
+      switch (check.outcome) {
+        case device::CardCheckOutcome::kCloseFailed:
+          ui_->nyxLabStsCid->setText(QStringLiteral("Device Close Fail"));
+          ui_->nyxBtnCidCid->setEnabled(false);
+          return;
+        case device::CardCheckOutcome::kOpenFailed:
+          ui_->nyxLabStsCid->setText(QStringLiteral("No Device !!"));
+          ui_->nyxBtnCidCid->setEnabled(false);
+          return;
+        case device::CardCheckOutcome::kNoCapacity:
+        case device::CardCheckOutcome::kEmptyReader:
+          ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
+          return;
+        case device::CardCheckOutcome::kCard:
+          break;
       }
-      std::uint32_t blockLength = 0;
-      if (!device_.ReadCapacity(cardTabHandle_, cardTabCapacity_, blockLength)) {
-        cardTabCapacity_ = 0;
-        ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
-        return;
-      }
-      if (cardTabCapacity_ == device::kEmptyReaderLastLba) {
-        ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : No Media"));
-        return;
-      }
-      ui_->nyxLabStsCid->setText(
-          driveText + QStringLiteral(" : ") +
-          QString::fromStdString(device::CommonFunction::CapacityText(cardTabCapacity_)));
+      ui_->nyxLabStsCid->setText(driveText + QStringLiteral(" : ") +
+                                 QString::fromStdString(check.capacityText));
       ui_->nyxBtnCidCid->setEnabled(true);
     }
     QCoreApplication::processEvents();

@@ -8,14 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "device/card_check.h"
 #include "platform/drive_handle.h"
 
 namespace Ui {
 class CardInfoPage;
-}
-
-namespace brevan::device {
-class MpProcessCtrlSys;
 }
 
 namespace brevan::gui {
@@ -36,7 +33,7 @@ class CardInfoPage : public QWidget {
   void SetMessageBox(std::function<void(const QString&)> box) { messageBox_ = std::move(box); }
 
   Ui::CardInfoPage& ui() { return *ui_; }
-  platform::DriveHandle cardTabHandle() const { return cardTabHandle_; }
+  platform::DriveHandle cardTabHandle() const { return drive_.Handle(); }
   std::uint32_t cardTabCapacity() const { return cardTabCapacity_; }
 
   // Start-up: the tab's log emptied, the mirror combo box hidden, no drive held.
@@ -44,7 +41,8 @@ class CardInfoPage : public QWidget {
   // Closes the held drive, if any (the main window's close).
   void CloseHeldDrive();
 
-  // Handlers.
+  // Handlers. Opening, reading and judging the chosen drive is the device layer's
+  // (device::CardInfoDrive); the handlers only show what it found.
   void nyxBtnCidScanClick();
   void nyxLbDevListCidClick();
   void nyxBtnCidCidClick();
@@ -54,11 +52,8 @@ class CardInfoPage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool HoldsDrive() const;
-
   std::unique_ptr<Ui::CardInfoPage> ui_;
-  device::MpProcessCtrlSys& device_;
-  platform::DriveHandle cardTabHandle_ = platform::kEmptyHandle;
+  device::CardInfoDrive drive_;  // the chosen drive, held between clicks (`cardTabHandle`)
   std::uint32_t cardTabCapacity_ = 0;
   bool listKeyDown_ = false;  // a key is down on the drive list
   std::string logFolder_;

@@ -8,6 +8,7 @@
 
 #include "gui/card_info_page.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/forwarding_backend.h"
 #include "tests/support/trace_lines.h"
 #include "ui_card_info_page.h"
 #include "ui_info_form.h"
@@ -124,6 +125,33 @@ TEST_F(CardTabTest, OpenFailureOnAClickSaysNoDevice) {
   EXPECT_EQ(Status(), "No Device !!");
   EXPECT_FALSE(ui().nyxBtnCidCid->isEnabled());
   EXPECT_EQ(page().cardTabHandle(), platform::kEmptyHandle);
+}
+
+// The simulator, with closes that fail while `closeFails` is set.
+class SimRefusingClose : public ForwardingBackend {
+ public:
+  using ForwardingBackend::ForwardingBackend;
+  bool Close(platform::DriveHandle handle) override { return !closeFails && inner_.Close(handle); }
+  bool closeFails = false;
+};
+
+TEST_F(CardTabTest, AHeldDriveThatWillNotCloseSaysSoAndIsForgotten) {
+  SimRefusingClose refusing(sim);
+  platform::SetCurrentBackend(&refusing);
+  const std::string drive = Add("brevan");
+  page().nyxBtnCidScanClick();
+  ClickItem(0);
+  ASSERT_EQ(Status(), QString::fromStdString(drive) + " : 8.00 GB");
+  const platform::DriveHandle held = page().cardTabHandle();
+  refusing.closeFails = true;
+  ClickItem(0);
+  EXPECT_EQ(Status(), "Device Close Fail");
+  EXPECT_FALSE(ui().nyxBtnCidCid->isEnabled());
+  EXPECT_EQ(page().cardTabHandle(), platform::kEmptyHandle);
+  EXPECT_EQ(page().cardTabCapacity(), 0u);
+  refusing.closeFails = false;
+  EXPECT_TRUE(sim.Close(held)) << "forgotten, not closed";
+  platform::SetCurrentBackend(&sim);
 }
 
 // Up and down in the list choose a drive as a click does; a click checks its drive once, and

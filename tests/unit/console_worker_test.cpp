@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/sim/sim_backend.h"
 #include "tests/support/scratch_path.h"
 #include "tests/support/system_texts.h"
+#include "tests/support/trace_lines.h"
 
 namespace brevan::console {
 namespace {
@@ -155,6 +157,53 @@ TEST_F(ConsoleWorker, AWorkerWhoseDriveDoesNotOpenDisconnectsTheConsole) {
   EXPECT_TRUE(sim.Commands().empty());
   // And the console connects again once the drive opens.
   ASSERT_TRUE(ConnectTo("sim0"));
+}
+
+// One close per open attempt in the scan, a failed open included (closing its invalid value
+// only logs); the worker, whose failed open ends it, closes nothing.
+TEST_F(ConsoleWorker, TheScanClosesEveryDriveItTriedAndAWorkerNothingItCouldNotOpen) {
+  sim.AddReader(*platform::sim::FindSimProfile("usb-brevan"));
+  sim.AddReader(*platform::sim::FindSimProfile("usb-brevan"));
+  sim.FailOpens("sim1", 1, 1);
+  // The open and close lines among the trace lines.
+  const auto slotLines = [](const Lines& lines) {
+    Lines out;
+    for (const std::string& line : lines) {
+      if (line.find(" Drive ") != std::string::npos || line == "First open error") {
+        out.push_back(line);
+      }
+    }
+    return out;
+  };
+  const auto count = [](const Lines& lines, const std::string& line) {
+    return std::count(lines.begin(), lines.end(), line);
+  };
+  {
+    testing::TraceLines trace;
+    EXPECT_EQ(console->ScanDevices(true), Lines{"sim0"});
+    EXPECT_EQ(slotLines(trace.lines),
+              (Lines{"sim:sim0 :: Open Drive success.", "Close Drive success.",
+                     "sim:sim1 :: Open Drive fail.", "First open error", "Close Drive fail."}));
+  }
+  {
+    // By number: drives 1 and 2 are the readers, 3 to 127 open nothing.
+    testing::TraceLines trace;
+    EXPECT_EQ(console->ScanDevices(false), (Lines{"2302<=>PY1", "2302<=>PY2"}));
+    const Lines lines = slotLines(trace.lines);
+    EXPECT_EQ(count(lines, "Close Drive success."), 2);
+    EXPECT_EQ(count(lines, "First open error"), 125);
+    EXPECT_EQ(count(lines, "Close Drive fail."), 125);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Close Drive fail.");
+  }
+  sim.FailOpens("sim0", 3, 1);  // the worker's open
+  ASSERT_TRUE(console->Connect("sim0", true));
+  ASSERT_TRUE(Until([&] { return changes > 0; }));
+  EXPECT_FALSE(console->Connected());
+  const Lines lines = memo.Lines();
+  EXPECT_EQ(count(lines, "sim:sim0 :: Open Drive fail."), 1);
+  EXPECT_EQ(count(lines, "Close Drive fail."), 0);
+  EXPECT_EQ(count(lines, "Close Drive success."), 0);
 }
 
 TEST_F(ConsoleWorker, AnEndedWorkerIsNeverHandedAJobEvenBeforeItsNoticeArrives) {

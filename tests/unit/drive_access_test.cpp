@@ -151,6 +151,34 @@ TEST_F(DriveSlots, ASessionClosesItsSlotOnceWhateverTheOpenGave) {
   }
 }
 
+TEST_F(DriveSlots, ASessionOpensByPhysicalNumberUnderTheSameRules) {
+  Add("brevan");
+  Add("brevan");
+  struct Case {
+    unsigned number;
+    bool opens;
+    Lines memo;
+  } cases[] = {
+      {2, true, {"sim:sim1 :: Open Drive success.", "Close Drive success."}},
+      {3, false, {"sim:sim2 :: Open Drive fail.", "Close Drive fail."}},
+      // Never asked of the system: the slot stays empty, and its close says so.
+      {0, false, {"Input drive description error.", "The Handle is NULL."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    platform::LineMemo memo;
+    MpProcessCtrlSys device;
+    device.SetMemoAndFlags(&memo, 1);
+    {
+      DriveSession session(device);
+      EXPECT_EQ(session.OpenPhysical(c.number), c.opens);
+      EXPECT_EQ(session.IsOpen(), c.opens);
+      EXPECT_EQ(session.Handle() == kEmptyHandle, c.number == 0);
+    }
+    EXPECT_EQ(memo.Lines(), c.memo);
+  }
+}
+
 TEST_F(DriveSlots, ASessionKeepsTheErrorOfAFailedOpen) {
   MpProcessCtrlSys device;
   DriveSession session(device);
