@@ -70,7 +70,7 @@ bool GetBrevanInsideTag(DetectionHost& host, const std::string& drive, Detection
   const std::string capacityText = device::CommonFunction::CapacityText(lastLba);
   host.edAutoCap = capacityText;
   host.nyxEdAutoCap = capacityText;
-  if (device::IsEmptyReaderAnswer(lastLba)) {
+  if (device::IsEmptyReaderSize(lastLba)) {
     host.nyxEdAutoCap = "No Media";
     out.outcome = DetectionOutcome::kEmptyReader;
     return false;

@@ -107,22 +107,26 @@ TEST_F(CardCheckTest, ChoosingADriveTellsWhatItHoldsAndKeepsItOpenWhenItOpened) 
   }
 }
 
-// The one rule for the empty reader: every answer whose size text is the empty reader's "121 MB"
-// is taken for no card, exactly as detection always took it; its neighbours are cards.
-TEST_F(CardCheckTest, TheEmptyReaderRuleCoversExactlyTheAnswersThatRead121MB) {
+// The empty reader's rules: the card tab takes only that reader's own answer for no card, while
+// detection takes every answer whose size text reads "121 MB"; the neighbours are cards to both.
+TEST_F(CardCheckTest, TheEmptyReaderRulesOfTheCardTabAndOfDetection) {
   struct Case {
     std::uint32_t lastLba;
     CardCheckOutcome outcome;
     const char* capacityText;
+    bool emptyForDetection;
   } cases[] = {
-      {121 * 2048 - 1, CardCheckOutcome::kCard, "120 MB"},
-      {121 * 2048, CardCheckOutcome::kEmptyReader, ""},
-      {kEmptyReaderLastLba, CardCheckOutcome::kEmptyReader, ""},
-      {122 * 2048 - 1, CardCheckOutcome::kEmptyReader, ""},
-      {122 * 2048, CardCheckOutcome::kCard, "122 MB"},
+      {121 * 2048 - 1, CardCheckOutcome::kCard, "120 MB", false},
+      {121 * 2048, CardCheckOutcome::kCard, "121 MB", true},
+      {kEmptyReaderLastLba - 1, CardCheckOutcome::kCard, "121 MB", true},
+      {kEmptyReaderLastLba, CardCheckOutcome::kEmptyReader, "", true},
+      {kEmptyReaderLastLba + 1, CardCheckOutcome::kCard, "121 MB", true},
+      {122 * 2048 - 1, CardCheckOutcome::kCard, "121 MB", true},
+      {122 * 2048, CardCheckOutcome::kCard, "122 MB", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lastLba);
+    EXPECT_EQ(IsEmptyReaderSize(c.lastLba), c.emptyForDetection);
     EXPECT_EQ(IsEmptyReaderAnswer(c.lastLba), c.outcome == CardCheckOutcome::kEmptyReader);
     const std::string drive = Add(CardOf(c.lastLba));
     CardInfoDrive chosen(device);
