@@ -3,47 +3,54 @@
 #include <cstdio>
 #include <string>
 
+#include "device/data_out_guard.h"
+#include "device/scsi_request_of.h"
 #include "platform/backend.h"
 #include "platform/scsi_opcodes.h"
 
 namespace brevan::device {
 
+Reply ScsiCmdSys::Send(const platform::ScsiRequest& request, platform::ScsiOutcome& header) {
+  std::string refusal;
+  if (!CommandAllowed(request.handle, request.cdb.data(), request.direction, request.length,
+                      &refusal)) {
+    Log(refusal, true);
+    header = platform::ScsiOutcome{};
+    lastReply_ = Reply::kRefused;
+  } else {
+    header = platform::CurrentBackend().Execute(request);
+    lastReply_ = JudgeReply(header);
+  }
+  last_ = header;
+  return lastReply_;
+}
+
 bool ScsiCmdSys::SendSptd(SptdRequest& request) {
-  platform::ScsiRequest req;
-  req.handle = request.handle;
-  req.style = platform::PassThroughStyle::kDirect;
-  req.cdb = request.cdb;
-  req.cdbLength = request.cdbLength;
-  req.direction = ToDataDirection(request.direction);
-  req.buffer = request.dataBuffer;
-  req.length = request.transferLength;
-  req.timeoutSeconds = request.timeout;
-  // Unless the caller asks for it, no sense data is asked for: a failing command reports its
-  // status, and the sense stays with the device for a REQUEST SENSE.
-  req.senseWanted = request.senseWanted;
-  request.header = platform::CurrentBackend().Execute(req);
+  Send(ToScsiRequest(request), request.header);
   request.success = request.header.sent;
-  last_ = request.header;
   return request.success;
 }
 
 bool ScsiCmdSys::CheckStatus(bool success, const platform::ScsiOutcome& returned) {
-  if (!success) {
-    Log("GetLastError : " + std::to_string(returned.error.code), true);
-    ReportSystemError(returned.error);
-    return false;
+  switch (JudgeReply(success, returned.scsiStatus)) {
+    case Reply::kGood:
+      return true;
+    case Reply::kNotSent:
+    case Reply::kRefused:
+      Log("GetLastError : " + std::to_string(returned.error.code), true);
+      ReportSystemError(returned.error);
+      return false;
+    case Reply::kDeviceStatus:
+      break;
   }
-  if (returned.scsiStatus != 0) {
-    Log("ScsiStatus : " + std::to_string(returned.scsiStatus), true);
-    Log("SenseInfoLength : " + std::to_string(returned.senseLength), true);
-    for (std::size_t i = 0; i < returned.senseLength && i < returned.sense.size(); ++i) {
-      char line[4];
-      std::snprintf(line, sizeof line, "%02X", returned.sense[i]);
-      Log(line, true);
-    }
-    return false;
+  Log("ScsiStatus : " + std::to_string(returned.scsiStatus), true);
+  Log("SenseInfoLength : " + std::to_string(returned.senseLength), true);
+  for (std::size_t i = 0; i < returned.senseLength && i < returned.sense.size(); ++i) {
+    char line[4];
+    std::snprintf(line, sizeof line, "%02X", returned.sense[i]);
+    Log(line, true);
   }
-  return true;
+  return false;
 }
 
 bool ScsiCmdSys::ReportSystemError(const platform::SystemError& error) {
@@ -61,6 +68,8 @@ bool ScsiCmdSys::ReportSystemError(const platform::SystemError& error) {
 bool ScsiCmdSys::SendAndCheck(SptdRequest& request) {
   request.cdbLength = 16;
   const bool sent = SendSptd(request);
+  // A block the guard kept back has said why; no system error follows it.
+  if (lastReply_ == Reply::kRefused) return false;
   return CheckStatus(sent, request.header);
 }
 

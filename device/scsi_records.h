@@ -12,10 +12,11 @@ namespace brevan::device {
 
 using platform::DriveHandle;
 
-// Directions as the records carry them.
-inline constexpr std::uint8_t kDataOut = 0;
-inline constexpr std::uint8_t kDataIn = 1;
-inline constexpr std::uint8_t kNoData = 2;
+// Directions as the records carry them: the byte values of the backends' own direction, which
+// ToDataDirection (scsi_request_of.h) turns them back into.
+inline constexpr std::uint8_t kDataOut = static_cast<std::uint8_t>(platform::DataDirection::kOut);
+inline constexpr std::uint8_t kDataIn = static_cast<std::uint8_t>(platform::DataDirection::kIn);
+inline constexpr std::uint8_t kNoData = static_cast<std::uint8_t>(platform::DataDirection::kNone);
 
 // What a caller hands to ScsiCmdSys. Callers zero it (value-initialise) before filling it.
 struct ScsiCommand {
@@ -47,23 +48,25 @@ struct SptdRequest {
 // transfer carries at most that much. The area is zero-filled pages of its own, brought in only
 // as far as a transfer fills them.
 struct SptBufferedRequest {
+  SptBufferedRequest() = default;
+  // A request whose data moves straight in and out of the caller's area (at least
+  // `transferLength` bytes) and that sets no area of its own aside: large jobs send one for every
+  // 64 KiB, and a copy through a cleared area each time costs as much as the transfer itself on
+  // a slow machine.
+  explicit SptBufferedRequest(std::uint8_t* callersArea) : data(), callersArea_(callersArea) {}
+
+  // Where the data travels: the caller's area when one was given, else the request's own.
+  std::uint8_t* Area() const { return callersArea_ ? callersArea_ : data.Data(); }
+
   platform::ScsiOutcome header;
   std::array<std::uint8_t, 16> cdb{};
   std::uint8_t direction = kNoData;
   std::uint32_t transferLength = 0;
   std::uint32_t timeout = 0;
   platform::ZeroedBlock data = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
-};
 
-inline platform::DataDirection ToDataDirection(std::uint8_t direction) {
-  switch (direction) {
-    case kDataOut:
-      return platform::DataDirection::kOut;
-    case kDataIn:
-      return platform::DataDirection::kIn;
-    default:
-      return platform::DataDirection::kNone;
-  }
-}
+ private:
+  std::uint8_t* callersArea_ = nullptr;
+};
 
 }  // namespace brevan::device

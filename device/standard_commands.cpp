@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device/mp_process_ctrl_sys.h"
-#include "platform/backend.h"
+#include "device/scsi_request_of.h"
 #include "platform/byte_order.h"
 #include "platform/scsi_opcodes.h"
 #include "platform/trace.h"
@@ -12,21 +12,6 @@ namespace brevan::device {
 namespace {
 
 constexpr std::uint32_t kLowCapacityLimit = 0x400000;  // last LBA of a 2 GiB card
-
-// Sends a buffered request; the data travels in the request's own area.
-void SendBuffered(DriveHandle handle, SptBufferedRequest& request) {
-  platform::ScsiRequest req;
-  req.handle = handle;
-  req.style = platform::PassThroughStyle::kBuffered;
-  req.cdb = request.cdb;
-  req.cdbLength = 16;
-  req.direction = ToDataDirection(request.direction);
-  req.buffer = request.data.Data();
-  req.length = std::min<std::uint32_t>(request.transferLength, platform::kMaxTransferBytes);
-  req.timeoutSeconds = request.timeout;
-  req.senseWanted = 0;
-  request.header = platform::CurrentBackend().Execute(req);
-}
 
 }  // namespace
 
@@ -51,19 +36,22 @@ bool MpProcessCtrlSys::ReadCapacity(DriveHandle handle, std::uint32_t& lastLba,
   request.direction = kDataIn;
   request.transferLength = 8;
   request.timeout = 5;
-  SendBuffered(handle, request);
   const platform::ScsiOutcome& out = request.header;
-  if (!out.sent) {
-    Log(std::to_string(out.error.code), true);
-    Log(out.error.text, true);
-    return false;
+  switch (sender_.Send(ToScsiRequest(handle, request), request.header)) {
+    case Reply::kGood:
+      break;
+    case Reply::kNotSent:
+      Log(std::to_string(out.error.code), true);
+      Log(out.error.text, true);
+      return false;
+    case Reply::kDeviceStatus:  // a reader without a card: the data area is then meaningless
+    case Reply::kRefused:
+      return false;
   }
-  // A reader without a card answers CHECK CONDITION; its data area is then meaningless.
-  if (out.scsiStatus != 0) return false;
-  const std::uint32_t lba = platform::LoadBe32(request.data.Data());
+  const std::uint32_t lba = platform::LoadBe32(request.Area());
   if (lba == 0) return false;
   lastLba = lba;
-  blockLength = platform::LoadBe32(request.data.Data() + 4);
+  blockLength = platform::LoadBe32(request.Area() + 4);
   SetAddressingUnit(lba);
   return true;
 }
@@ -104,42 +92,25 @@ bool MpProcessCtrlSys::ReadWriteSectors(DriveHandle handle, std::uint8_t opcode,
   length = std::min<std::uint32_t>(length, platform::kMaxTransferBytes);
   const bool read = opcode == platform::kOpRead10;
   const bool write = opcode == platform::kOpWrite10;
-  // Without data of the caller's (a write of nothing given sends zeros) an area of zeros of the
-  // request's size carries it.
-  platform::ZeroedBlock own;
-  std::uint8_t* data = buffer;
-  if (!data) {
-    own = platform::ZeroedBlock::Required(platform::kMaxTransferBytes);
-    data = own.Data();
-  }
-  // The data moves straight in and out of the caller's buffer: large jobs send this command for
-  // every 64 KiB, and a copy through a cleared area of the request each time costs as much as
-  // the transfer itself on a slow machine.
-  platform::ScsiRequest req;
-  req.handle = handle;
-  req.style = platform::PassThroughStyle::kBuffered;
-  req.cdb[0] = opcode;
+  // The data moves straight in and out of the caller's buffer. Without one (a write of nothing
+  // given sends zeros) the request's own area of zeros carries it.
+  SptBufferedRequest request = buffer ? SptBufferedRequest(buffer) : SptBufferedRequest();
+  request.cdb[0] = opcode;
   const auto lba = static_cast<std::uint32_t>(static_cast<std::int64_t>(cardAddress) /
                                               static_cast<std::int64_t>(unit_));
-  platform::StoreBe32(&req.cdb[2], lba);
-  req.cdb[8] = static_cast<std::uint8_t>((length / 512) & 0xFF);
-  req.cdbLength = 16;
-  req.direction = read    ? platform::DataDirection::kIn
-                  : write ? platform::DataDirection::kOut
-                          : platform::DataDirection::kNone;
-  req.buffer = data;
-  req.length = length;
-  req.timeoutSeconds = timeout;
-  req.senseWanted = 0;
-  const platform::ScsiOutcome out = platform::CurrentBackend().Execute(req);
+  platform::StoreBe32(&request.cdb[2], lba);
+  request.cdb[8] = static_cast<std::uint8_t>((length / 512) & 0xFF);
+  request.direction = read ? kDataIn : write ? kDataOut : kNoData;
+  request.transferLength = length;
+  request.timeout = timeout;
   // A command the device refused (CHECK CONDITION) is a failed transfer, not a success.
-  const bool passed = out.sent && out.scsiStatus == 0;
+  const Reply reply = sender_.Send(ToScsiRequest(handle, request), request.header);
   if (read && buffer) {
     // What the device did not deliver reads as zeros, never as what the buffer held before.
-    const std::uint32_t delivered = passed ? std::min(out.bytesTransferred, length) : 0;
+    const std::uint32_t delivered = DeliveredBytes(reply, request.header, length);
     std::memset(buffer + delivered, 0, length - delivered);
   }
-  return passed;
+  return reply == Reply::kGood;
 }
 
 }  // namespace brevan::device
