@@ -134,6 +134,12 @@ bool LinuxBackend::DataWriteAllowed(DriveHandle handle, std::string* why) {
   {
     std::lock_guard lock(mutex_);
     if (!open_.count(handle)) refusal = "the drive is not open";
+    // Already held for a job: every block of it is asked about, and nothing can have been
+    // mounted or taken since the hold was granted, since the kernel refuses that to others.
+    if (refusal.empty() && held_.count(handle)) {
+      if (why) why->clear();
+      return true;
+    }
   }
   // The device behind the descriptor the data would go through, not whatever a name points at.
   struct stat st {};
