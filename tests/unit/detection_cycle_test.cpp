@@ -92,6 +92,10 @@ TEST_F(CycleObject, AnIdentificationOutsideTheStepsHasNoStepAndEveryListenerHear
     ASSERT_FALSE(heard.empty());
     if (c.kind == CycleChange::Kind::kResultState) second.push_back(c.state);
   });
+  cycle.Start();
+  Pass();  // the scan's step is over before the technician's own identification
+  Heard();
+  second.clear();
   GetBrevanInsideTag(host, drive);
   EXPECT_EQ(Heard(),
             std::vector<std::string>{"state 3 new  " + host.edAutoDev + " " + host.edAutoCap});

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace brevan::platform {
 namespace {
@@ -25,18 +26,29 @@ TEST(PollingThread, TheBodyPollsUntilAskedToEndAndIsWaitedFor) {
   std::atomic<int> wakes{0};
   std::atomic<int> polls{0};
   std::atomic<bool> returned{false};
+  std::atomic<bool> giveUp{false};
+  std::atomic<bool> stillPolling{false};
   PollingThread thread(std::make_unique<DeafPause>(wakes));
   thread.Resume([&] {
-    while (thread.Poll(100)) ++polls;
+    while (thread.Poll(100)) {
+      ++polls;
+      // Only so that the test ends should a poll never see the request: it must not.
+      if (giveUp) {
+        stillPolling = thread.Poll(0);
+        break;
+      }
+    }
     returned = true;
   });
   while (polls < 3) std::this_thread::yield();
   thread.Terminate();
   EXPECT_EQ(wakes, 1);  // the wait in progress is cut short
+  EXPECT_FALSE(thread.Poll(100));
+  giveUp = true;
   thread.WaitFor();
   EXPECT_TRUE(returned);
+  EXPECT_FALSE(stillPolling);
   EXPECT_TRUE(thread.Terminated());
-  EXPECT_FALSE(thread.Poll(100));
 }
 
 TEST(PollingThread, ARequestToEndCutsARealWaitShort) {
