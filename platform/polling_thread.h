@@ -31,7 +31,11 @@ class PollingThread {
 
   // Starts the body on the thread; does nothing once started or after Terminate.
   void Resume(std::function<void()> body) {
-    if (!thread_.joinable() && !terminated_) thread_ = std::thread(std::move(body));
+    if (thread_.joinable() || terminated_) return;
+    thread_ = std::thread([this, body = std::move(body)] {
+      bodyThread_ = std::this_thread::get_id();
+      body();
+    });
   }
   // Asks the body to end at its next poll and cuts the wait in progress short; returns at once.
   // Safe from any thread.
@@ -41,7 +45,10 @@ class PollingThread {
   }
   // Waits until the body has returned; from the body itself, returns at once.
   void WaitFor() {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    // The body's own thread knows itself without reading `thread_`, which the thread that
+    // resumed it may still be writing.
+    if (bodyThread_.load() == std::this_thread::get_id()) return;
+    if (thread_.joinable()) thread_.join();
   }
   bool Terminated() const { return terminated_; }
 
@@ -55,6 +62,7 @@ class PollingThread {
  private:
   std::unique_ptr<InterruptiblePause> pause_;
   std::atomic<bool> terminated_{false};
+  std::atomic<std::thread::id> bodyThread_{};  // set by the body's thread as it starts
   std::thread thread_;
 };
 
