@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "console/data_setup.h"
 #include "console/file_checksum.h"
 #include "console/job_runner.h"
+#include "console/job_setup.h"
 #include "device/data_out_guard.h"
 #include "platform/stop_request.h"
 
@@ -110,10 +110,7 @@ struct ConsoleCommand {
     device.SetMemoAndFlags(&memo, 1);
   }
   void Run(int index, device::DriveHandle handle) {
-    job.commandIndex = index;
-    job.pending = true;
-    job.buffer = buffer.Data();
-    job.bufferSize = buffer.Size();
+    console::SetUpJob(job, index, buffer);
     runner.RunJob(job, handle);
     // The job's own last word: why it refused, before the result step's verdict line and the
     // drive's closing line come after it.
@@ -280,8 +277,7 @@ void RunWrite(CliContext& ctx, TransferArgs args) {
       return;
     }
     if (!ParseTransfer(ctx, args, lba)) return;
-    if (!console::BuildPatternBuffer(command.buffer, args.count * console::kSectorBytes, index,
-                                     static_cast<std::uint32_t>(std::time(nullptr)))) {
+    if (!console::SetUpPatternBuffer(command.buffer, args.count * console::kSectorBytes, index)) {
       ctx.Fail(kExitUsage, "cannot set aside " + std::to_string(args.count) + " sectors");
       return;
     }

@@ -7,8 +7,7 @@
 #include "cli/device_commands.h"
 #include "cli/verdict_output.h"
 #include "cli/watch_loop.h"
-#include "detection/ctrl_service_thread.h"
-#include "detection/device_change.h"
+#include "detection/detection_cycle.h"
 #include "detection/drive_scan.h"
 #include "detection/headless_host.h"
 #include "detection/inside_detection.h"
@@ -37,11 +36,7 @@ void RunDetect(CliContext& ctx) {
   } else if (!CheckDriveName(ctx, drive)) {
     return;
   }
-  detection::DriveVerdict verdict;
-  verdict.drive = drive;
-  detection::GetBrevanInsideTag(host.fields, drive, &verdict.report);
-  verdict.state = host.State();
-  verdict.capacityText = host.fields.edAutoCap;
+  const detection::DriveVerdict verdict = detection::IdentifyDrive(host, drive);
   const VerdictOutput output = DescribeVerdict(verdict);
   ctx.exitCode = output.exitCode;
   ctx.Emit(output.object, output.line);
@@ -54,32 +49,37 @@ void RunDetect(CliContext& ctx) {
 
 void RunWatch(CliContext& ctx, double forSeconds) {
   detection::HeadlessHost host;
-  detection::DetectShared shared;
-  platform::StringList deviceList;
+  std::unique_ptr<detection::DetectionCycle> cycle;
   RunWatchLoop(
       ctx, forSeconds,
-      [&shared](const platform::DeviceEvent& e) { detection::OnDeviceChange(e, shared); },
+      [&cycle](const platform::DeviceEvent& e) {
+        if (cycle) cycle->OnDeviceChange(e);
+      },
       [&](platform::HeadlessLoop& loop) {
-        host.SetStateListener([&ctx, &host, &loop](detection::ResultState state) {
+        cycle = std::make_unique<detection::DetectionCycle>(host.fields, loop);
+        cycle->Subscribe([&ctx, &loop](const detection::CycleChange& change) {
+          if (change.kind != detection::CycleChange::Kind::kResultState || !change.newState) {
+            return;
+          }
           // A stop cuts the sequence's pauses short; a verdict reached that way is not reported.
           if (loop.QuitRequested()) return;
           const std::string time = Timestamp();
-          const std::string drive = host.fields.edAutoDev;
-          ctx.Emit({{"time", time},
-                    {"state", state},
-                    {"verdict", detection::ResultStateName(state)},
-                    {"drive", drive}},
-                   time + "  " + detection::ResultStateName(state) +
-                       (drive.empty() ? "" : "  " + drive) + "\n");
+          const char* verdict = detection::ResultStateName(change.state);
+          ctx.Emit(
+              {{"time", time},
+               {"state", change.state},
+               {"verdict", verdict},
+               {"drive", change.drive}},
+              time + "  " + verdict + (change.drive.empty() ? "" : "  " + change.drive) + "\n");
         });
-        detection::nyxThreadCtrlService service(true, host.fields, shared, deviceList, loop);
-        service.Resume();
+        cycle->Start();
         loop.Run();
         // The thread may be waiting for a step: closing the loop releases it, then it is joined
-        // before the host, the list and the lock it uses go away.
-        service.Terminate();
+        // before the host and the loop it uses go away.
+        cycle->RequestStop();
         loop.Close();
-        service.WaitFor();
+        cycle->Join();
+        cycle.reset();
       });
 }
 

@@ -1,7 +1,5 @@
 #include "console/command_thread.h"
 
-#include <chrono>
-
 #include "platform/thread_name.h"
 #include "platform/trace.h"
 
@@ -27,25 +25,15 @@ commandThread::~commandThread() {
 }
 
 void commandThread::Resume() {
-  if (!thread_.joinable() && !terminated_) thread_ = std::thread([this] { Execute(); });
+  poller_.Resume([this] { Execute(); });
 }
 
 void commandThread::Terminate() {
-  {
-    std::lock_guard lock(wakeMutex_);
-    terminated_ = true;
-  }
-  wake_.notify_all();
+  poller_.Terminate();
 }
 
 void commandThread::WaitFor() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
-}
-
-bool commandThread::Poll() {
-  std::unique_lock lock(wakeMutex_);
-  return !wake_.wait_for(lock, std::chrono::milliseconds(kPollMilliseconds),
-                         [this] { return terminated_.load(); });
+  poller_.WaitFor();
 }
 
 void commandThread::Execute() {
@@ -60,21 +48,21 @@ void commandThread::Execute() {
   }
   driveOpen_ = true;
   platform::SendTrace("Console worker: drive open");
-  while (Poll() && !terminated_) {
+  while (poller_.Poll(kPollMilliseconds)) {
     if (!flags_.consoleJobRequested) {
       flags_.consoleWorkerIdle = true;
       continue;
     }
     flags_.consoleWorkerIdle = false;
     mainLoop_.RunAndWait([this] {
-      if (terminated_) return;
+      if (poller_.Terminated()) return;
       if (hooks_.beforeJob) hooks_.beforeJob(job_);
       runner_.RunJob(job_, drive_.Handle());
     });
     // Cleared before the result step re-enables Execute, so the next request is never lost.
     flags_.consoleJobRequested = false;
     mainLoop_.RunAndWait([this] {
-      if (terminated_) return;
+      if (poller_.Terminated()) return;
       const ResultStep step = runner_.RunResultStep(job_);
       if (hooks_.onResult) hooks_.onResult(step);
     });

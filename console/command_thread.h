@@ -4,11 +4,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "console/console_flags.h"
 #include "console/console_job.h"
@@ -16,6 +13,7 @@
 #include "console/worker_drive.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/main_loop.h"
+#include "platform/polling_thread.h"
 
 namespace brevan::console {
 
@@ -56,8 +54,6 @@ class commandThread {  // NOLINT(readability-identifier-naming)
 
  private:
   void Execute();
-  // Sleeps one poll interval; false when Terminate cut it short.
-  bool Poll();
 
   ConsoleFlags& flags_;
   platform::MainLoop& mainLoop_;
@@ -69,12 +65,10 @@ class commandThread {  // NOLINT(readability-identifier-naming)
   JobRunner runner_;
   ConsoleJob job_;
 
-  std::atomic<bool> terminated_{false};
   std::atomic<bool> driveOpen_{false};
   std::atomic<bool> ended_{false};
-  std::mutex wakeMutex_;
-  std::condition_variable wake_;
-  std::thread thread_;
+  // Last: the body it runs uses everything above.
+  platform::PollingThread poller_;
 };
 
 }  // namespace brevan::console

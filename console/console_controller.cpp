@@ -1,18 +1,11 @@
 #include "console/console_controller.h"
 
 #include <climits>
-#include <ctime>
 
 #include "console/device_scan.h"
+#include "console/job_setup.h"
 
 namespace brevan::console {
-namespace {
-
-std::uint32_t PatternSeed() {
-  return static_cast<std::uint32_t>(std::time(nullptr));
-}
-
-}  // namespace
 
 ConsoleController::ConsoleController(platform::Memo& memo, platform::MainLoop& mainLoop)
     : memo_(memo), mainLoop_(mainLoop), self_(std::make_shared<ConsoleController*>(this)) {}
@@ -57,10 +50,7 @@ bool ConsoleController::Connect(const std::string& deviceText, bool normalReader
   // controller is alive then.
   hooks.onResult = [this](const ResultStep& step) { OnResult(step); };
   // The data set-up may have replaced the buffer since Execute: the job uses the one there is.
-  hooks.beforeJob = [this](ConsoleJob& job) {
-    job.buffer = buffer_.Data();
-    job.bufferSize = buffer_.Size();
-  };
+  hooks.beforeJob = [this](ConsoleJob& job) { BindBuffer(job, buffer_); };
   hooks.onOpenFailed = [self = std::weak_ptr<ConsoleController*>(self_)] {
     if (auto alive = self.lock()) (*alive)->OnWorkerLost();
   };
@@ -143,14 +133,11 @@ bool ConsoleController::Execute(const ConsoleSettings& settings) {
 
   ConsoleJob& job = worker_->Job();
   job.cdb = settings.cdb;
-  job.commandIndex = settings.commandIndex;
+  SetUpJob(job, settings.commandIndex, buffer_);
   job.saveToBin = settings.saveToBin;
   job.normalReader = settings.normalReader;
   job.timeout = static_cast<std::uint8_t>(settings.timeoutSeconds % 256);
   job.repeatCount = settings.repeatCount;
-  job.pending = true;
-  job.buffer = buffer_.Data();
-  job.bufferSize = buffer_.Size();
   const auto sectorBytes = static_cast<std::uint32_t>(std::uint64_t{settings.sectorLength} * 512);
   switch (settings.commandIndex) {
     case kRead:
@@ -188,8 +175,7 @@ void ConsoleController::OnResult(const ResultStep& step) {
 
 bool ConsoleController::BuildPattern(const ConsoleSettings& settings) {
   const std::uint64_t size = settings.TransferSize();
-  if (size <= UINT32_MAX &&
-      BuildPatternBuffer(buffer_, size, settings.patternIndex, PatternSeed())) {
+  if (size <= UINT32_MAX && SetUpPatternBuffer(buffer_, size, settings.patternIndex)) {
     return true;
   }
   memo_.AppendLine("Cannot set aside " + std::to_string(size) +

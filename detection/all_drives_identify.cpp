@@ -6,21 +6,24 @@
 #include <thread>
 #include <vector>
 
-#include "detection/headless_host.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "platform/main_loop.h"
 #include "platform/thread_name.h"
 
 namespace brevan::detection {
 
-DriveVerdict IdentifyDrive(const std::string& drive) {
-  HeadlessHost host;
+DriveVerdict IdentifyDrive(HeadlessHost& host, const std::string& drive) {
   DriveVerdict verdict;
   verdict.drive = drive;
   GetBrevanInsideTag(host.fields, drive, &verdict.report);
   verdict.state = host.State();
   verdict.capacityText = host.fields.edAutoCap;
   return verdict;
+}
+
+DriveVerdict IdentifyDrive(const std::string& drive) {
+  HeadlessHost host;
+  return IdentifyDrive(host, drive);
 }
 
 int IdentifyAllDrives(const std::function<void(const DriveVerdict& verdict)>& onVerdict,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "detection/headless_host.h"
 #include "detection/inside_detection.h"
 #include "detection/result_state.h"
 #include "platform/main_loop.h"
@@ -20,8 +21,12 @@ struct DriveVerdict {
   std::string capacityText;           // `EdAutoCap` after it
 };
 
-// Identifies one drive with fields and device objects of its own, as each thread of
-// IdentifyAllDrives does. Its pauses are whatever this thread's are.
+// Identifies the drive on the host's fields (a scan may have filled them just before) and puts
+// what it came to as a verdict: the one place a verdict is built. Its pauses are whatever this
+// thread's are.
+DriveVerdict IdentifyDrive(HeadlessHost& host, const std::string& drive);
+
+// The same with fields and device objects of its own, as each thread of IdentifyAllDrives does.
 DriveVerdict IdentifyDrive(const std::string& drive);
 
 // Lists the removable drives and identifies each on a thread of its own. `onVerdict` is called

@@ -14,7 +14,7 @@ nyxThreadCtrlService::nyxThreadCtrlService(bool createSuspended, DetectionHost& 
       shared_(shared),
       deviceList_(deviceList),
       mainLoop_(mainLoop),
-      pause_(pause ? std::move(pause) : std::make_unique<RealServicePause>()) {
+      poller_(std::move(pause)) {
   if (!createSuspended) Resume();
 }
 
@@ -24,26 +24,30 @@ nyxThreadCtrlService::~nyxThreadCtrlService() {
 }
 
 void nyxThreadCtrlService::Resume() {
-  if (!thread_.joinable() && !terminated_) thread_ = std::thread([this] { Execute(); });
+  poller_.Resume([this] { Execute(); });
 }
 
 void nyxThreadCtrlService::Terminate() {
-  terminated_ = true;
-  pause_->Wake();
+  poller_.Terminate();
 }
 
 void nyxThreadCtrlService::WaitFor() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  poller_.WaitFor();
 }
 
 void nyxThreadCtrlService::Execute() {
   // Shown by debuggers and in /proc.
   platform::NameCurrentThread("ThreadCtrlService");
-  while (true) {
-    pause_->Sleep(kPassMilliseconds);
-    if (terminated_) break;
-    RunPass();
-  }
+  // The pause comes first in every pass; a terminate request is seen right after it.
+  while (poller_.Poll(kPassMilliseconds)) RunPass();
+}
+
+void nyxThreadCtrlService::RunStep(CycleStep step, const std::function<void()>& body) {
+  mainLoop_.RunAndWait([this, step, &body] {
+    runningStep_ = step;
+    body();
+    runningStep_ = CycleStep::kNone;
+  });
 }
 
 void nyxThreadCtrlService::RunPass() {
@@ -54,7 +58,7 @@ void nyxThreadCtrlService::RunPass() {
   }
   switch (shared_.detectState.load()) {
     case kDetectScan:
-      mainLoop_.RunAndWait([this] {
+      RunStep(CycleStep::kScan, [this] {
         scanResult_ = PreScanDevice(mainForm_, deviceList_) != 0 ? 1 : 0;
         mainForm_.ShowFields();
       });
@@ -67,14 +71,14 @@ void nyxThreadCtrlService::RunPass() {
       }
       break;
     case kDetectIdentify:
-      mainLoop_.RunAndWait([this] {
+      RunStep(CycleStep::kIdentify, [this] {
         GetBrevanInsideTag(mainForm_, mainForm_.edAutoDev);
         mainForm_.ShowFields();
       });
       shared_.SetState(kDetectWatch);
       break;
     case kDetectWatch:
-      mainLoop_.RunAndWait([this] {
+      RunStep(CycleStep::kWatch, [this] {
         mediaResult_ = CheckMediaExsit(mainForm_, mainForm_.edAutoDev) ? 1 : 0;
         mainForm_.ShowFields();
       });
@@ -83,7 +87,7 @@ void nyxThreadCtrlService::RunPass() {
       } else {
         cardFound_ = 0;
         pendingResultState_ = kResultHidden;
-        mainLoop_.RunAndWait([this] { mainForm_.ShowResultState(pendingResultState_); });
+        RunStep(CycleStep::kHide, [this] { mainForm_.ShowResultState(pendingResultState_); });
       }
       break;
     default:

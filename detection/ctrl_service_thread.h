@@ -3,15 +3,16 @@
 // synchronous call while the thread waits.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <thread>
 
+#include "detection/cycle_change.h"
 #include "detection/detect_shared.h"
 #include "detection/detection_host.h"
 #include "detection/service_pause.h"
 #include "platform/main_loop.h"
+#include "platform/polling_thread.h"
 #include "platform/string_list.h"
 
 namespace brevan::detection {
@@ -36,7 +37,7 @@ class nyxThreadCtrlService {  // NOLINT(readability-identifier-naming)
   void Terminate();
   // Waits until the thread body has ended.
   void WaitFor();
-  bool Terminated() const { return terminated_; }
+  bool Terminated() const { return poller_.Terminated(); }
 
   // One pass of the loop, after its pause: the thread body calls it; tests drive it directly.
   void RunPass();
@@ -45,22 +46,26 @@ class nyxThreadCtrlService {  // NOLINT(readability-identifier-naming)
   std::uint8_t scanResult() const { return scanResult_; }
   std::uint8_t mediaResult() const { return mediaResult_; }
   std::uint8_t pendingResultState() const { return pendingResultState_; }
+  // The step running now; read it on the thread that runs the steps (the main thread).
+  CycleStep RunningStep() const { return runningStep_; }
 
  private:
   void Execute();
+  // Runs the step on the main thread and waits for it.
+  void RunStep(CycleStep step, const std::function<void()>& body);
 
   detection::DetectionHost& mainForm_;
   detection::DetectShared& shared_;
   platform::StringList& deviceList_;
   platform::MainLoop& mainLoop_;
-  std::unique_ptr<ServicePause> pause_;
-  std::atomic<bool> terminated_{false};
-  std::thread thread_;
 
   std::uint8_t cardFound_ = 0;
   std::uint8_t scanResult_ = 0;
   std::uint8_t mediaResult_ = 0;
   std::uint8_t pendingResultState_ = detection::kResultHidden;
+  CycleStep runningStep_ = CycleStep::kNone;  // written and read on the main thread only
+  // Last: the body it runs uses everything above.
+  platform::PollingThread poller_;
 };
 
 }  // namespace brevan::detection

@@ -1,18 +1,16 @@
 #include "detection/drive_cycle.h"
 
-#include "detection/device_change.h"
-
 namespace brevan::detection {
 
 DriveCycle::DriveCycle(std::string drive, StateListener listener,
                        std::unique_ptr<ServicePause> pause)
     : drive_(std::move(drive)),
       listener_(std::move(listener)),
-      service_(true, host_.fields, shared_, deviceList_, loop_, std::move(pause)) {
+      cycle_(host_.fields, loop_, std::move(pause)) {
   host_.fields.scanDrive = drive_;
-  host_.SetStateListener([this](ResultState state) {
-    state_ = state;
-    if (!loop_.Stopped() && listener_) listener_(drive_, state);
+  cycle_.Subscribe([this](const CycleChange& change) {
+    if (change.kind != CycleChange::Kind::kResultState || !change.newState) return;
+    if (!loop_.Stopped() && listener_) listener_(drive_, change.state);
   });
 }
 
@@ -22,20 +20,20 @@ DriveCycle::~DriveCycle() {
 }
 
 void DriveCycle::Start() {
-  service_.Resume();
+  cycle_.Start();
 }
 
 void DriveCycle::OnDeviceChange(const platform::DeviceEvent& event) {
-  detection::OnDeviceChange(event, shared_);
+  cycle_.OnDeviceChange(event);
 }
 
 void DriveCycle::RequestStop() {
   loop_.Stop();
-  service_.Terminate();
+  cycle_.RequestStop();
 }
 
 void DriveCycle::Join() {
-  service_.WaitFor();
+  cycle_.Join();
 }
 
 }  // namespace brevan::detection

@@ -3,18 +3,15 @@
 // per drive, so a card in one reader never waits for, nor disturbs, a card in another.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "detection/ctrl_service_thread.h"
-#include "detection/detect_shared.h"
+#include "detection/detection_cycle.h"
 #include "detection/drive_thread_loop.h"
 #include "detection/headless_host.h"
 #include "detection/service_pause.h"
 #include "platform/device_event.h"
-#include "platform/string_list.h"
 
 namespace brevan::detection {
 
@@ -41,17 +38,14 @@ class DriveCycle {
   void RequestStop();
   // Waits until the thread has ended.
   void Join();
-  ResultState State() const { return state_; }
+  ResultState State() const { return cycle_.State(); }
 
  private:
   const std::string drive_;
   StateListener listener_;
-  std::atomic<ResultState> state_{kResultHidden};
   HeadlessHost host_;
-  DetectShared shared_;
-  platform::StringList deviceList_;
   DriveThreadLoop loop_;
-  nyxThreadCtrlService service_;
+  DetectionCycle cycle_;
 };
 
 }  // namespace brevan::detection

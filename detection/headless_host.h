@@ -1,9 +1,9 @@
 // The main window's part in detection, without a window: the detection fields, a line memo, the
 // own device access object, and the result state as a value. The headless front end has one, and
-// so has every drive that is identified on a thread of its own.
+// so has every drive that is identified on a thread of its own. A detection cycle over these
+// fields reports the states to its listeners instead (see DetectionCycle); State() then stays as
+// it was.
 #pragma once
-
-#include <functional>
 
 #include "detection/detection_host.h"
 #include "device/mp_process_ctrl_sys.h"
@@ -13,9 +13,6 @@ namespace brevan::detection {
 
 class HeadlessHost {
  public:
-  // Called with every state change of the (imaginary) result window.
-  using StateListener = std::function<void(ResultState state)>;
-
   HeadlessHost() {
     ownDevice_.SetMemoAndFlags(&memo_, 0);
     fields.memo1 = &memo_;
@@ -23,13 +20,11 @@ class HeadlessHost {
     fields.showResultState = [this](ResultState state) {
       if (!IsResultState(state) || state == state_) return;
       state_ = state;
-      if (listener_) listener_(state);
     };
   }
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-  void SetStateListener(StateListener listener) { listener_ = std::move(listener); }
   ResultState State() const { return state_; }
 
   DetectionHost fields;
@@ -38,7 +33,6 @@ class HeadlessHost {
   platform::LineMemo memo_;
   device::MpProcessCtrlSys ownDevice_;
   ResultState state_ = kResultHidden;  // the window starts hidden
-  StateListener listener_;
 };
 
 }  // namespace brevan::detection

@@ -11,8 +11,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "detection/ctrl_service_thread.h"
-#include "detection/device_change.h"
 #include "detection/inside_detection.h"
 #include "gui/bv_link_form.h"
 #include "gui/capacity_probe_panel.h"
@@ -152,9 +150,16 @@ void TnyxMainForm::FormCreate() {
   consolePage_->SetFilesFolder(filesFolder_);
   platform::SendTrace("files folder: " + filesFolder_);
 
-  detectShared_ = std::make_unique<detection::DetectShared>();
-  deviceList_ = std::make_unique<platform::StringList>();
-  deviceList_->Clear();
+  // The lock and the device list come with the cycle; the window renders what it reports.
+  cycle_ = std::make_unique<detection::DetectionCycle>(detection_, mainLoop_);
+  cycle_->DeviceList().Clear();
+  cycle_->Subscribe([this](const detection::CycleChange& change) {
+    if (change.kind == detection::CycleChange::Kind::kResultState) {
+      ShowResultState(change.state);
+    } else {
+      ShowDetectionFields();
+    }
+  });
 
   for (QWidget* w :
        {static_cast<QWidget*>(ui_->Memo1), static_cast<QWidget*>(ui_->ComboBox1),
@@ -173,11 +178,7 @@ void TnyxMainForm::FormCreate() {
   ui_->PageControl1->setTabVisible(1, false);
   ui_->PageControl1->setTabVisible(2, false);
 
-  if (settings.startService) {
-    service_ = std::make_unique<detection::nyxThreadCtrlService>(true, detection_, *detectShared_,
-                                                                 *deviceList_, mainLoop_);
-    service_->Resume();
-  }
+  if (settings.startService) cycle_->Start();
 
   hubRestartFlag_ = startUp_.HubRestartFlag();
 
@@ -329,9 +330,9 @@ void TnyxMainForm::StopService() {
   // The loop closes first: a step the thread is waiting for is dropped, so the join below
   // cannot wait on this very thread.
   mainLoop_.Close();
-  if (service_ && !serviceStopped_) {
-    service_->Terminate();
-    service_->WaitFor();
+  if (cycle_ && cycle_->Started() && !serviceStopped_) {
+    cycle_->RequestStop();
+    cycle_->Join();
     serviceStopped_ = true;
   }
 }
@@ -348,8 +349,7 @@ void TnyxMainForm::FormClose() {
   hotKey_.Unregister(kHotKeyId);
   // The service thread uses the list and the lock: it is stopped and joined before they go.
   StopService();
-  deviceList_.reset();
-  detectShared_.reset();
+  cycle_.reset();
   SetTrayIcon(TrayAction::kDelete);
 }
 
@@ -427,7 +427,7 @@ void TnyxMainForm::SoundStep() {
 }
 
 void TnyxMainForm::OnDeviceChange(const platform::DeviceEvent& event) {
-  if (detectShared_) detection::OnDeviceChange(event, *detectShared_);
+  if (cycle_) cycle_->OnDeviceChange(event);
   if (readersPage_) readersPage_->OnDeviceChange(event);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "detection/detect_shared.h"
+#include "detection/detection_cycle.h"
 #include "detection/detection_host.h"
 #include "device/mp_process_ctrl_sys.h"
 #include "gui/global_hot_key.h"
@@ -29,10 +30,6 @@ class TnyxMainForm;
 }
 class QMenu;
 class QScrollArea;
-
-namespace brevan::detection {
-class nyxThreadCtrlService;
-}
 
 namespace brevan::gui {
 class CardInfoPage;
@@ -114,8 +111,8 @@ class TnyxMainForm : public QWidget {
   QAction* Shutdown1() const;
   QAction* EngineeringViewAction() const { return engineeringViewAction_; }
   TrayIcon& Tray() { return tray_; }
-  detection::DetectShared* Shared() { return detectShared_.get(); }
-  platform::StringList* DeviceList() { return deviceList_.get(); }
+  detection::DetectShared* Shared() { return cycle_ ? &cycle_->Shared() : nullptr; }
+  platform::StringList* DeviceList() { return cycle_ ? &cycle_->DeviceList() : nullptr; }
   gui::CardInfoPage& CardPage() { return *cardPage_; }
   gui::ConsolePage& ConsolePage() { return *consolePage_; }
   const std::string& FilesFolder() const { return filesFolder_; }
@@ -123,7 +120,7 @@ class TnyxMainForm : public QWidget {
   gui::ReadersPage* ReadersPage() { return readersPage_; }
   GlobalHotKey& HotKey() { return hotKey_; }
   std::uint8_t hubRestartFlag() const { return hubRestartFlag_; }
-  bool ServiceRunning() const { return service_ != nullptr && !serviceStopped_; }
+  bool ServiceRunning() const { return cycle_ && cycle_->Started() && !serviceStopped_; }
   void SetPassSound(std::unique_ptr<PassSound> sound) { passSound_ = std::move(sound); }
 
  protected:
@@ -159,9 +156,8 @@ class TnyxMainForm : public QWidget {
 
   WidgetMemo memo1_;
   QtMainLoop mainLoop_;
-  std::unique_ptr<detection::DetectShared> detectShared_;
-  std::unique_ptr<platform::StringList> deviceList_;
-  std::unique_ptr<detection::nyxThreadCtrlService> service_;
+  // The detection cycle (its lock, its list and its service thread) from FormCreate to FormClose.
+  std::unique_ptr<detection::DetectionCycle> cycle_;
   bool serviceStopped_ = false;
   std::unique_ptr<PassSound> passSound_;
   GlobalHotKey hotKey_;
