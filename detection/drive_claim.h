@@ -1,7 +1,8 @@
 // One identification of a drive at a time in the whole process. The inside-tag sequence counts
 // on its knock reads arriving in order; two sequences on one card at once (the desktop's own
 // cycle and the engineering view's table of readers) would spoil both. A second identification
-// of the same drive waits for the first, pausing as the sequence does meanwhile.
+// of the same drive waits for the first, pausing as the sequence does meanwhile. The claims are
+// kept process-wide on purpose: the cycles that may meet on one card know nothing of each other.
 #pragma once
 
 #include <string>

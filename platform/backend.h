@@ -65,6 +65,13 @@ class Backend {
 };
 
 // The backend chosen at start-up; never null once set. Owned by the front end.
+//
+// Process-wide on purpose, and the one way the device layer reaches the system: a front end
+// picks the real system or the simulator once, before any drive is opened, and never changes
+// it while a drive is open. The device objects are made where the work is (each detection
+// step, each console job, each drive of a scan, on the thread that runs it), often a dozen in
+// one run; handing the backend through all of them would change nothing but their signatures.
+// Tests set their simulator here and put the previous backend back.
 Backend& CurrentBackend();
 void SetCurrentBackend(Backend* backend);
 

@@ -21,6 +21,11 @@ class MainLoop {
 };
 
 // The installed loop, or null: pauses then simply sleep.
+//
+// Process-wide on purpose: the pauses inside the device sequences (and the wait for a drive
+// another identification holds) must keep the desktop's windows answering, wherever in the
+// code they happen, as the program has always done. The detection cycle is handed its loop
+// and does not look here; the window and the headless watch install theirs for the pauses.
 MainLoop* CurrentMainLoop();
 void SetCurrentMainLoop(MainLoop* loop);
 
@@ -28,8 +33,9 @@ void SetCurrentMainLoop(MainLoop* loop);
 // On a thread that carries a pause of its own (see ThreadPause) that pause is taken instead.
 void PauseWithEvents(std::uint32_t milliseconds);
 
-// Gives the calling thread a pause of its own for as long as the object lives. A worker that
-// runs device steps itself, beside the main thread, must never process the main loop's events
+// Gives the calling thread a pause of its own for as long as the object lives (kept per thread,
+// since the pause belongs to the thread that runs the steps, not to any one object on it). A worker
+// that runs device steps itself, beside the main thread, must never process the main loop's events
 // from its own thread; it pauses this way instead (a plain sleep, or one a stop cuts short).
 class ThreadPause {
  public:
