@@ -7,56 +7,84 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "platform/bounded_read.h"
+#include "platform/linux/fd_io.h"
 
 namespace brevan::platform {
-namespace {
+namespace linux_os {
 
-// Closes the descriptor on every path.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
-bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& data,
-                     std::string& why) {
+FileRead ReadOpenedFile(int fd, const FileReadRules& rules, std::vector<std::uint8_t>& data,
+                        std::string& why) {
   data.clear();
-  if (path.empty()) {
-    why = "no file named";
-    return false;
-  }
-  // Non-blocking, so that opening a FIFO with no writer returns at once.
-  const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (file.fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) {
+  if (::fstat(fd, &st) != 0) {
     why = std::strerror(errno);
-    return false;
+    return FileRead::kOpenFailed;
   }
   if (!S_ISREG(st.st_mode)) {
     why = "not a regular file";
-    return false;
+    return FileRead::kOpenFailed;
   }
-  return ReadBounded(
-      static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, maxBytes + 1)), maxBytes,
-      [&](std::uint8_t* p, std::size_t n) -> long long {
-        while (true) {
-          const ssize_t got = ::read(file.fd, p, n);
-          if (got >= 0) return got;
-          if (errno == EINTR) continue;
-          why = std::strerror(errno);
-          return -1;
-        }
-      },
-      data, why);
+  const auto stated = static_cast<std::uint64_t>(st.st_size);
+  try {
+    if (rules.length == FileLength::kAsStated) {
+      if (stated > rules.maxBytes) {
+        why = "larger than " + std::to_string(rules.maxBytes) + " bytes";
+        return FileRead::kReadFailed;
+      }
+      data.resize(static_cast<std::size_t>(stated));
+      if (!ReadAll(fd, data.data(), data.size())) {
+        why = errno != 0 ? std::strerror(errno) : "shorter than it was";
+        data.clear();
+        return FileRead::kReadFailed;
+      }
+      return FileRead::kDone;
+    }
+    const bool read = ReadBounded(
+        static_cast<std::size_t>(std::min<std::uint64_t>(stated, rules.maxBytes + 1)),
+        rules.maxBytes,
+        [&](std::uint8_t* p, std::size_t n) -> long long {
+          while (true) {
+            const ssize_t got = ::read(fd, p, n);
+            if (got >= 0) return got;
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            return -1;
+          }
+        },
+        data, why);
+    return read ? FileRead::kDone : FileRead::kReadFailed;
+  } catch (const std::bad_alloc&) {
+    // A file too large for memory is a read that failed, not an exception.
+    data.clear();
+    data.shrink_to_fit();
+    why = "not enough memory";
+    return FileRead::kReadFailed;
+  }
+}
+
+}  // namespace linux_os
+
+FileRead ReadWholeFile(const std::string& path, const FileReadRules& rules,
+                       std::vector<std::uint8_t>& data, std::string& why) {
+  data.clear();
+  if (path.empty()) {
+    why = "no file named";
+    return FileRead::kOpenFailed;
+  }
+  // Non-blocking, so that opening a FIFO with no writer returns at once.
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  if (rules.link == FinalLink::kRefuse) flags |= O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return FileRead::kOpenFailed;
+  }
+  const FileRead result = linux_os::ReadOpenedFile(fd, rules, data, why);
+  ::close(fd);
+  return result;
 }
 
 }  // namespace brevan::platform

@@ -1,4 +1,4 @@
-#include "shell/working_folder.h"
+#include "platform/working_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,8 @@
 
 namespace brevan::shell {
 namespace {
+
+using platform::WorkingFolder;
 
 using testing::PathExists;
 
