@@ -7,17 +7,6 @@
 namespace brevan::shell {
 namespace {
 
-using platform::kPlatformNt;
-using platform::kPlatformWin32s;
-using platform::kPlatformWindows9x;
-using platform::kProductDomainController;
-using platform::kProductServer;
-using platform::kProductWorkstation;
-using platform::kSuiteBlade;
-using platform::kSuiteDatacenter;
-using platform::kSuiteEnterprise;
-using platform::kSuitePersonal;
-
 // The registry read uses a buffer of this many bytes; a longer value is a failed read.
 constexpr std::size_t kProductTypeBuffer = 80;
 

@@ -8,8 +8,18 @@
 
 namespace brevan::shell {
 
-// The record and the registry are read from the system by the platform layer; the name made of
-// them is policy, here.
+// The record, its published values and the registry are read from the system by the platform
+// layer; the name made of them is policy, here.
+using platform::kPlatformNt;
+using platform::kPlatformWin32s;
+using platform::kPlatformWindows9x;
+using platform::kProductDomainController;
+using platform::kProductServer;
+using platform::kProductWorkstation;
+using platform::kSuiteBlade;
+using platform::kSuiteDatacenter;
+using platform::kSuiteEnterprise;
+using platform::kSuitePersonal;
 using platform::OsVersionRecord;
 using platform::VersionRegistry;
 

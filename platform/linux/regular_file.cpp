@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "platform/bounded_read.h"
 #include "platform/linux/fd_io.h"
@@ -27,42 +25,18 @@ FileRead ReadOpenedFile(int fd, const FileReadRules& rules, std::vector<std::uin
     why = "not a regular file";
     return FileRead::kOpenFailed;
   }
-  const auto stated = static_cast<std::uint64_t>(st.st_size);
-  try {
-    if (rules.length == FileLength::kAsStated) {
-      if (stated > rules.maxBytes) {
-        why = "larger than " + std::to_string(rules.maxBytes) + " bytes";
-        return FileRead::kReadFailed;
-      }
-      data.resize(static_cast<std::size_t>(stated));
-      if (!ReadAll(fd, data.data(), data.size())) {
-        why = errno != 0 ? std::strerror(errno) : "shorter than it was";
-        data.clear();
-        return FileRead::kReadFailed;
-      }
-      return FileRead::kDone;
-    }
-    const bool read = ReadBounded(
-        static_cast<std::size_t>(std::min<std::uint64_t>(stated, rules.maxBytes + 1)),
-        rules.maxBytes,
-        [&](std::uint8_t* p, std::size_t n) -> long long {
-          while (true) {
-            const ssize_t got = ::read(fd, p, n);
-            if (got >= 0) return got;
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            return -1;
-          }
-        },
-        data, why);
-    return read ? FileRead::kDone : FileRead::kReadFailed;
-  } catch (const std::bad_alloc&) {
-    // A file too large for memory is a read that failed, not an exception.
-    data.clear();
-    data.shrink_to_fit();
-    why = "not enough memory";
-    return FileRead::kReadFailed;
-  }
+  return ReadByRules(
+      static_cast<std::uint64_t>(st.st_size), rules,
+      [&](std::uint8_t* p, std::size_t n) -> long long {
+        while (true) {
+          const ssize_t got = ::read(fd, p, n);
+          if (got >= 0) return got;
+          if (errno == EINTR) continue;
+          why = std::strerror(errno);
+          return -1;
+        }
+      },
+      data, why);
 }
 
 }  // namespace linux_os

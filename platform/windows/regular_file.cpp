@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <new>
 
 #include "platform/bounded_read.h"
 #include "platform/windows/owned_handle.h"
@@ -70,37 +69,9 @@ FileRead ReadWholeFile(const std::string& path, const FileReadRules& rules,
     why = windows_os::WindowsErrorText(::GetLastError());
     return FileRead::kReadFailed;
   }
-  const auto stated = static_cast<std::uint64_t>(size.QuadPart);
-  try {
-    if (rules.length == FileLength::kAsStated) {
-      if (stated > rules.maxBytes) {
-        why = "larger than " + std::to_string(rules.maxBytes) + " bytes";
-        return FileRead::kReadFailed;
-      }
-      data.resize(static_cast<std::size_t>(stated));
-      for (std::size_t done = 0; done < data.size();) {
-        const long long got = ReadSome(file.get(), data.data() + done, data.size() - done, why);
-        if (got <= 0) {
-          if (got == 0) why = "shorter than it was";
-          data.clear();
-          return FileRead::kReadFailed;
-        }
-        done += static_cast<std::size_t>(got);
-      }
-      return FileRead::kDone;
-    }
-    const bool read = ReadBounded(
-        static_cast<std::size_t>(std::min<std::uint64_t>(stated, rules.maxBytes + 1)),
-        rules.maxBytes,
-        [&](std::uint8_t* p, std::size_t n) { return ReadSome(file.get(), p, n, why); }, data, why);
-    return read ? FileRead::kDone : FileRead::kReadFailed;
-  } catch (const std::bad_alloc&) {
-    // A file too large for memory is a read that failed, not an exception.
-    data.clear();
-    data.shrink_to_fit();
-    why = "not enough memory";
-    return FileRead::kReadFailed;
-  }
+  return ReadByRules(
+      static_cast<std::uint64_t>(size.QuadPart), rules,
+      [&](std::uint8_t* p, std::size_t n) { return ReadSome(file.get(), p, n, why); }, data, why);
 }
 
 }  // namespace brevan::platform

@@ -7,17 +7,6 @@
 namespace brevan::shell {
 namespace {
 
-using platform::kPlatformNt;
-using platform::kPlatformWin32s;
-using platform::kPlatformWindows9x;
-using platform::kProductDomainController;
-using platform::kProductServer;
-using platform::kProductWorkstation;
-using platform::kSuiteBlade;
-using platform::kSuiteDatacenter;
-using platform::kSuiteEnterprise;
-using platform::kSuitePersonal;
-
 class FakeRegistry final : public VersionRegistry {
  public:
   std::optional<std::string> productType;
