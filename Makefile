@@ -36,10 +36,29 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The system's headers belong to platform/<os>/, gui/<os>/ and tools/ alone; everything else
+# reaches the system through platform/'s neutral headers. The list: the POSIX and Linux headers
+# (unistd.h, fcntl.h, dirent.h, poll.h, signal.h, pthread.h, dlfcn.h, pwd.h, grp.h, termios.h,
+# spawn.h, elf.h, link.h, sched.h, mntent.h, sys/*, linux/*, scsi/* with sg3-utils' sg_lib.h,
+# asm/*, netinet/*, arpa/*, libudev.h) and the Windows ones (windows.h, winioctl.h, ntddscsi.h,
+# dbt.h, setupapi.h, cfgmgr32.h, aclapi.h, shellapi.h, shlobj.h, winver.h, winreg.h, winternl.h,
+# tlhelp32.h, io.h, direct.h, process.h, mmsystem.h). The C++ library's own headers (<csignal>,
+# <filesystem>, ...) are no system's and stay allowed. tests/ and bench/ keep theirs: they plant
+# links, FIFOs and size limits and start processes to prove what the product code refuses.
+# Nor does anything there include a header of a system's folder.
+SYSTEM_HEADERS := (sys|linux|scsi|asm|netinet|arpa)/[^>]*|(unistd|fcntl|dirent|poll|signal|pthread|dlfcn|pwd|grp|termios|spawn|elf|link|sched|mntent|libudev|windows|winioctl|ntddscsi|dbt|setupapi|cfgmgr32|aclapi|shellapi|shlobj|winver|winreg|winternl|tlhelp32|io|direct|process|mmsystem)\.h
+NEUTRAL_SOURCES = $(shell find platform device detection console shell cli gui \
+  \( -path platform/linux -o -path platform/windows -o -path gui/linux -o -path gui/windows \) \
+  -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print)
+
 # Qt belongs to gui/ alone: the headless front end and everything below it stay free of it.
 check-layout:
 	@! grep -rnE '^\s*#\s*include\s*[<"](Q|qt)' $(wildcard platform device detection console shell cli) \
 	  || { echo "Qt included outside gui/ (above)"; exit 1; }
+	@! grep -nE '^\s*#\s*include\s*<($(SYSTEM_HEADERS))>' $(NEUTRAL_SOURCES) \
+	  || { echo "system header outside platform/<os>/, gui/<os>/ and tools/ (above)"; exit 1; }
+	@! grep -nE '^\s*#\s*include\s*"(platform|gui)/(linux|windows)/' $(NEUTRAL_SOURCES) \
+	  || { echo "a system's own header included outside its folder (above)"; exit 1; }
 
 test: check-layout build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

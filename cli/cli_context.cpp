@@ -17,7 +17,7 @@ void CliContext::Emit(const nlohmann::json& object, const std::string& text) con
 }
 
 void CliContext::Fail(int code, const std::string& message) {
-  std::cerr << "brevan-inside-cli: " << PrintableText(message) << std::endl;
+  std::cerr << "brevan-inside-cli: " << PrintableUtf8(message) << std::endl;
   exitCode = code;
 }
 

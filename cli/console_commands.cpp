@@ -44,7 +44,7 @@ class PrintingMemo : public platform::Memo {
   void AppendLine(const std::string& line) override {
     std::lock_guard lock(mutex_);
     lines_.push_back(line);
-    if (print_) std::cout << PrintableText(line) << '\n' << std::flush;
+    if (print_) std::cout << PrintableUtf8(line) << '\n' << std::flush;
   }
   void Clear() override {}
   std::vector<std::string> Lines() const {
@@ -77,7 +77,7 @@ class TerminalProgress : public console::ProgressListener {
     for (const std::string& line : lines) text += (text.empty() ? "" : "  ") + line;
     char done[16];
     std::snprintf(done, sizeof done, "%5.1f%%  ", percent);
-    std::cerr << "\r\x1b[K" << done << PrintableText(text) << std::flush;
+    std::cerr << "\r\x1b[K" << done << PrintableUtf8(text) << std::flush;
   }
 
  private:

@@ -77,7 +77,8 @@ std::string TrimmedField(const std::uint8_t* reply, std::size_t offset, std::siz
   std::string s(reinterpret_cast<const char*>(reply) + offset, width);
   s = s.c_str();  // stop at a zero byte
   const auto last = s.find_last_not_of(' ');
-  return platform::PrintableText(last == std::string::npos ? std::string() : s.substr(0, last + 1));
+  return platform::PrintableAscii(last == std::string::npos ? std::string()
+                                                            : s.substr(0, last + 1));
 }
 
 void RunInquiry(CliContext& ctx, const std::string& drive) {
@@ -92,7 +93,7 @@ void RunInquiry(CliContext& ctx, const std::string& drive) {
     return;
   }
   // Device text, like the fields below: made printable before any output.
-  identity = platform::PrintableText(identity);
+  identity = platform::PrintableAscii(identity);
   const std::string vendor = TrimmedField(device.ReplyBuffer(), 8, 8);
   const std::string product = TrimmedField(device.ReplyBuffer(), 16, 16);
   std::ostringstream text;

@@ -1,28 +1,16 @@
-// Sense data in words: the sense key and the additional sense code of a command that ended in
-// CHECK CONDITION, or of a REQUEST SENSE reply.
+// Sense data in words for the headless front end's lines: the decoding and the standard's words
+// come from the platform layer (platform/sense_text.h), the numbers beside them from here.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
+
+#include "platform/sense_text.h"
 
 namespace brevan::cli {
 
-struct SenseFields {
-  std::uint8_t key = 0;
-  std::uint8_t asc = 0;
-  std::uint8_t ascq = 0;
-};
-
-// The fields of sense data in either format, fixed (response code 0x70 or 0x71) or descriptor
-// (0x72 or 0x73); a field the bytes are too short to hold reads 0. Nothing when the bytes are not
-// sense data at all (empty, or another response code).
-std::optional<SenseFields> DecodeSense(const std::uint8_t* sense, std::size_t length);
-
-// "Not Ready: Medium not present", "Illegal Request: Invalid command operation code", ... in
-// the words of the SCSI standard's tables.
-std::string SenseText(const SenseFields& sense);
+using platform::DecodeSense;
+using platform::SenseFields;
+using platform::SenseText;
 
 // The numbers, for a line that shows them beside the words: "key 0x2, ASC 0x3A, ASCQ 0x00".
 std::string SenseNumbers(const SenseFields& sense);

@@ -40,7 +40,7 @@ std::size_t Utf8Sequence(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-std::string PrintableText(std::string_view text) {
+std::string PrintableUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {

@@ -8,6 +8,6 @@
 
 namespace brevan::cli {
 
-std::string PrintableText(std::string_view text);
+std::string PrintableUtf8(std::string_view text);
 
 }  // namespace brevan::cli

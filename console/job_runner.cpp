@@ -44,7 +44,7 @@ std::string InquiryField(const std::uint8_t* data, std::size_t offset, std::size
   std::string text(reinterpret_cast<const char*>(data + offset), length);
   const auto end = text.find_last_not_of(std::string(" \0", 2));
   text.resize(end == std::string::npos ? 0 : end + 1);
-  return platform::PrintableText(text);
+  return platform::PrintableAscii(text);
 }
 
 // A preset's list text with its runs of blanks made single, for a trace line.

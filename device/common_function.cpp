@@ -1,13 +1,15 @@
 #include "device/common_function.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <new>
+#include <vector>
 
 #include "platform/file_output.h"
 #include "platform/main_loop.h"
+#include "platform/regular_file.h"
 #include "platform/trace.h"
 
 namespace brevan::device {
@@ -60,27 +62,33 @@ bool CommonFunction::WriteBinFile(const std::uint8_t* data, std::size_t length,
 std::unique_ptr<std::uint8_t[]> CommonFunction::ReadWholeFile(const std::string& fileName,
                                                               std::size_t& size) const {
   size = 0;
-  std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  // Only a regular file has a length to read: a folder opens here too, with none.
-  struct stat status {};
-  if (file && (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
-    std::fclose(file);
-    file = nullptr;
+  // The file a user chose: a link is followed, and it is taken at the length it states. Only a
+  // regular file has a length to read: a folder, a device or a FIFO fails as a file not opened.
+  std::vector<std::uint8_t> data;
+  std::string why;
+  switch (platform::ReadWholeFile(fileName,
+                                  {std::numeric_limits<std::size_t>::max(),
+                                   platform::FileLength::kAsStated, platform::FinalLink::kFollow},
+                                  data, why)) {
+    case platform::FileRead::kDone:
+      break;
+    case platform::FileRead::kOpenFailed:
+      Log("File Open Error", true);
+      return nullptr;
+    case platform::FileRead::kReadFailed:
+      Log("File Close Error", true);
+      return nullptr;
   }
-  if (!file) {
-    Log("File Open Error", true);
-    return nullptr;
-  }
-  const auto length = static_cast<std::size_t>(status.st_size);
-  // A file too large for memory is a read that failed, not an exception.
-  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[length + 1]);
-  const bool ok = data && std::fread(data.get(), 1, length, file) == length;
-  if (std::fclose(file) != 0 || !ok) {
+  // One byte more than the file, as the console's buffers have always had.
+  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[data.size() + 1]);
+  if (!copy) {
+    // A file too large for memory is a read that failed, not an exception.
     Log("File Close Error", true);
     return nullptr;
   }
-  size = length;
-  return data;
+  std::copy(data.begin(), data.end(), copy.get());
+  size = data.size();
+  return copy;
 }
 
 std::unique_ptr<std::uint8_t[]> CommonFunction::ReadBinFile(const std::string& fileName,

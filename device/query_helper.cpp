@@ -32,7 +32,7 @@ std::vector<std::string> InstalledFolders() {
 
 // The first line of another program's text, safe to trace.
 std::string FirstLine(const std::string& text) {
-  return platform::PrintableText(text.substr(0, text.find('\n')));
+  return platform::PrintableAscii(text.substr(0, text.find('\n')));
 }
 
 }  // namespace

@@ -21,9 +21,9 @@
 #include "gui/readers_page.h"
 #include "gui/verdict_words.h"
 #include "platform/path_text.h"
+#include "platform/temp_folder.h"
 #include "platform/trace.h"
 #include "shell/prepare_temp_copy.h"
-#include "shell/temp_folder.h"
 #include "ui_main_form.h"
 
 namespace brevan::gui {
@@ -143,10 +143,10 @@ void TnyxMainForm::FormCreate() {
     connect(instance, &SingleInstance::activationRequested, this, &TnyxMainForm::BringForward,
             Qt::UniqueConnection);
   }
-  filesFolder_ =
-      !settings.filesFolder.empty()
-          ? settings.filesFolder
-          : LastingFolder(platform::JoinPath(shell::UserTempFolder(), shell::kWorkingFolderMarker));
+  filesFolder_ = !settings.filesFolder.empty()
+                     ? settings.filesFolder
+                     : LastingFolder(platform::JoinPath(platform::UserTempFolder(),
+                                                        shell::kWorkingFolderMarker));
   consolePage_->SetFilesFolder(filesFolder_);
   platform::SendTrace("files folder: " + filesFolder_);
 
@@ -410,7 +410,7 @@ QString TnyxMainForm::TrayTip() const {
 // in it.
 QString TnyxMainForm::PassSoundFile() const {
   const std::string& sysFolder = startUp_.sysFolder();
-  if (sysFolder.empty() || !startUp_.sysFolderIsOurs() || !shell::IsOwnFolder(sysFolder)) {
+  if (sysFolder.empty() || !startUp_.sysFolderIsOurs() || !platform::IsOwnFolder(sysFolder)) {
     return {};
   }
   const QString passWav = QString::fromStdString(sysFolder + "pass.wav");

@@ -1,10 +1,10 @@
 #include "gui/start_up.h"
 
 #include "gui/lasting_folder.h"
+#include "platform/temp_folder.h"
 #include "platform/trace.h"
 #include "shell/hfunction.h"
 #include "shell/prepare_temp_copy.h"
-#include "shell/temp_folder.h"
 
 namespace brevan::gui {
 
@@ -19,7 +19,7 @@ StartUp::~StartUp() = default;
 void StartUp::PrepareTempCopy() {
   if (!settings_.deploy) {
     sysFolder_ = settings_.sysFolder;
-    sysFolderIsOurs_ = !sysFolder_.empty() && shell::IsOwnFolder(sysFolder_);
+    sysFolderIsOurs_ = !sysFolder_.empty() && platform::IsOwnFolder(sysFolder_);
     return;
   }
   // A working copy started below runs in the working folder: it is told where the user started.

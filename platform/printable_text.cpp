@@ -2,7 +2,7 @@
 
 namespace brevan::platform {
 
-std::string PrintableText(std::string_view raw) {
+std::string PrintableAscii(std::string_view raw) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(raw.size());

@@ -9,6 +9,6 @@ namespace brevan::platform {
 
 // Printable ASCII stays as it is; every other byte (control codes, DEL, bytes above 0x7F) is
 // written as \xNN.
-std::string PrintableText(std::string_view raw);
+std::string PrintableAscii(std::string_view raw);
 
 }  // namespace brevan::platform

@@ -67,7 +67,7 @@ std::unique_ptr<DeviceSetup> DeviceSetup::Create(const DeviceOptions& options, s
     const platform::sim::SimProfile* profile = platform::sim::FindSimProfile(name);
     if (!profile) {
       if (error) {
-        *error = "unknown simulator profile '" + platform::PrintableText(name) + "'" +
+        *error = "unknown simulator profile '" + platform::PrintableAscii(name) + "'" +
                  (name == "demo" ? " among several readers (the demo has one reader of its own)"
                                  : " (brevan-inside-cli sims lists them)");
       }

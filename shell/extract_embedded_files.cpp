@@ -4,12 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/path_kind.h"
 #include "platform/path_text.h"
+#include "platform/plain_files.h"
 #include "platform/trace.h"
+#include "platform/working_folder.h"
 #include "shell/embedded_blocks.h"
-#include "shell/path_kind.h"
-#include "shell/plain_files.h"
-#include "shell/working_folder.h"
 
 namespace brevan::shell {
 namespace {
@@ -42,16 +42,17 @@ std::size_t WriteBlocks(const std::optional<std::vector<std::uint8_t>>& file,
 }  // namespace
 
 std::size_t ExtractEmbeddedFiles(const std::string& targetFolder, const std::string& programFile) {
-  if (KindOf(targetFolder) != PathKind::kFolder) return 0;
+  if (platform::KindOf(targetFolder) != platform::PathKind::kFolder) return 0;
   platform::SendTrace(programFile);
   return WriteBlocks(
-      ReadWholeFile(programFile), targetFolder,
+      platform::ReadWholeFile(programFile), targetFolder,
       [&](const std::string& name, std::span<const std::uint8_t> data, std::uint32_t mode) {
-        return WriteWholeFile(platform::JoinPath(targetFolder, name), data, mode);
+        return platform::WriteWholeFile(platform::JoinPath(targetFolder, name), data, mode);
       });
 }
 
-std::size_t ExtractEmbeddedFiles(const WorkingFolder& target, const WorkingFolder& programFolder,
+std::size_t ExtractEmbeddedFiles(const platform::WorkingFolder& target,
+                                 const platform::WorkingFolder& programFolder,
                                  const std::string& programName) {
   if (!target.ok()) return 0;
   platform::SendTrace(programFolder.path() + programName);

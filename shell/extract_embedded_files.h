@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <string>
 
+namespace brevan::platform {
+class WorkingFolder;
+}  // namespace brevan::platform
+
 namespace brevan::shell {
 
 // Writes every usable block of `programFile` into `targetFolder`: the pass sound as "pass.wav",
@@ -12,12 +16,11 @@ namespace brevan::shell {
 // file cannot be read ("File Open Error" on the trace). Returns the number of files written.
 std::size_t ExtractEmbeddedFiles(const std::string& targetFolder, const std::string& programFile);
 
-class WorkingFolder;
-
 // The same from the file `programName` in the held folder `programFolder` into the held folder
 // `target`: nothing is read or written through a path that could have changed since the folders
 // were checked.
-std::size_t ExtractEmbeddedFiles(const WorkingFolder& target, const WorkingFolder& programFolder,
+std::size_t ExtractEmbeddedFiles(const platform::WorkingFolder& target,
+                                 const platform::WorkingFolder& programFolder,
                                  const std::string& programName);
 
 }  // namespace brevan::shell

@@ -1,13 +1,13 @@
 #include "shell/hfunction.h"
 
+#include "platform/system_version_source.h"
 #include "shell/os_version_name.h"
-#include "shell/system_version_source.h"
 
 namespace brevan::shell {
 
 std::string GetOsVersionName() {
-  const auto registry = SystemVersionRegistry();
-  return OsVersionName(SystemVersionRecord(), *registry);
+  const auto registry = platform::SystemVersionRegistry();
+  return OsVersionName(platform::SystemVersionRecord(), *registry);
 }
 
 std::uint8_t HubRestartFlagFor(std::string_view osName) {

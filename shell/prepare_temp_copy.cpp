@@ -1,12 +1,12 @@
 #include "shell/prepare_temp_copy.h"
 
+#include "platform/delete_folder_tree.h"
 #include "platform/path_text.h"
+#include "platform/temp_folder.h"
 #include "platform/trace.h"
-#include "shell/delete_folder_tree.h"
+#include "platform/working_folder.h"
 #include "shell/extract_embedded_files.h"
 #include "shell/find_tagged_program_file.h"
-#include "shell/temp_folder.h"
-#include "shell/working_folder.h"
 
 namespace brevan::shell {
 namespace {
@@ -14,16 +14,16 @@ namespace {
 using platform::SendTrace;
 
 // An old folder of ours is emptied and rebuilt; one that is not ours is reported and kept.
-bool RebuildOwnFolder(const WorkingFolder& parent, const std::string& name,
-                      const std::string& shownAs, WorkingFolder& folder) {
+bool RebuildOwnFolder(const platform::WorkingFolder& parent, const std::string& name,
+                      const std::string& shownAs, platform::WorkingFolder& folder) {
   std::string why;
   switch (parent.Rebuild(name, folder, why)) {
-    case WorkingFolder::Claim::kReady:
+    case platform::WorkingFolder::Claim::kReady:
       return true;
-    case WorkingFolder::Claim::kForeign:
+    case platform::WorkingFolder::Claim::kForeign:
       SendTrace("not our folder, left alone: " + shownAs);
       return false;
-    case WorkingFolder::Claim::kFailed:
+    case platform::WorkingFolder::Claim::kFailed:
       break;
   }
   SendTrace("cannot use folder: " + shownAs);
@@ -41,10 +41,11 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
   std::string programFolder = platform::FolderOf(request.programPath);
   if (programFolder.empty()) programFolder = platform::JoinPath(".", "");
 
-  const std::string temp = UserTempFolder();
+  const std::string temp = platform::UserTempFolder();
   std::string why;
   // Every step below is taken in this folder as it was opened and checked, not by its path.
-  const WorkingFolder base = temp.empty() ? WorkingFolder() : WorkingFolder::OpenBase(temp, why);
+  const platform::WorkingFolder base =
+      temp.empty() ? platform::WorkingFolder() : platform::WorkingFolder::OpenBase(temp, why);
   if (!base.ok()) {
     if (!temp.empty()) SendTrace("temporary folder refused: " + why);
     if (request.showError) request.showError("Get Temp Path Error!!", "ERROR");
@@ -57,12 +58,13 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
 
   if (programFolder.find(kWorkingFolderMarker) != std::string::npos) {
     SendTrace("same dir.");
-    result.sysFolderIsOurs = IsOwnFolder(result.workingFolder) && IsOwnFolder(result.sysFolder);
+    result.sysFolderIsOurs =
+        platform::IsOwnFolder(result.workingFolder) && platform::IsOwnFolder(result.sysFolder);
     return result;
   }
   SendTrace("not same dir.");
 
-  WorkingFolder working;
+  platform::WorkingFolder working;
   if (!RebuildOwnFolder(base, std::string(kWorkingFolderMarker), result.workingFolder, working)) {
     result.outcome = TempCopyOutcome::kForeignFolder;
     return result;
@@ -72,7 +74,7 @@ TempCopyResult PrepareTempCopy(const TempCopyRequest& request) {
       !name.empty() && working.CopyIn(platform::JoinPath(programFolder, name), name, 0755);
   SendTrace(std::string("copy file:") + (copied ? "1" : "0"));
 
-  WorkingFolder sys;
+  platform::WorkingFolder sys;
   result.sysFolderIsOurs = RebuildOwnFolder(working, "sys", result.sysFolder, sys);
   if (!result.sysFolderIsOurs) {
     result.outcome = TempCopyOutcome::kForeignFolder;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,7 +16,7 @@
 namespace brevan::platform::linux_os {
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kFolderFlags = kFolderOpenFlags;
 
 // Deeper trees are left partly in place rather than risking the descriptor limit.
 constexpr int kMaxDepth = 128;
@@ -45,35 +46,6 @@ class Fd {
  private:
   int fd_;
 };
-
-struct Entry {
-  std::string name;
-  struct stat info;  // of the entry itself, never of a link's target
-};
-
-// The entries of an open folder except "." and "..". False when it cannot be read.
-bool List(int folderFd, std::vector<Entry>& entries) {
-  entries.clear();
-  // The stream takes its own descriptor so that ours stays usable afterwards.
-  const int copy = ::dup(folderFd);
-  if (copy < 0) return false;
-  DIR* dir = ::fdopendir(copy);
-  if (!dir) {
-    ::close(copy);
-    return false;
-  }
-  ::rewinddir(dir);
-  while (const dirent* d = ::readdir(dir)) {
-    const std::string name = d->d_name;
-    if (name == "." || name == "..") continue;
-    Entry entry{name, {}};
-    // An entry removed meanwhile is simply left out.
-    if (::fstatat(folderFd, name.c_str(), &entry.info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    entries.push_back(std::move(entry));
-  }
-  ::closedir(dir);
-  return true;
-}
 
 // The mount a walk starts on: anything on another device or another mount is not entered.
 struct StartMount {
@@ -130,10 +102,10 @@ bool RemoveFolder(int parentFd, const std::string& name, const struct stat& info
 }
 
 bool EmptyFolder(int folderFd, const StartMount& start, int depth) {
-  std::vector<Entry> entries;
-  if (depth > kMaxDepth || !List(folderFd, entries)) return false;
+  std::vector<EntryAt> entries;
+  if (depth > kMaxDepth || !ListAt(folderFd, entries)) return false;
   bool allGone = true;
-  for (const Entry& entry : entries) {
+  for (const EntryAt& entry : entries) {
     if (S_ISDIR(entry.info.st_mode)) {
       allGone = RemoveFolder(folderFd, entry.name, entry.info, start, depth) && allGone;
     } else {
@@ -150,6 +122,31 @@ FolderClaim Refuse(FolderClaim claim, const std::string& what, std::string& why)
 }
 
 }  // namespace
+
+bool ListAt(int folderFd, std::vector<EntryAt>& entries) {
+  entries.clear();
+  // The stream takes its own descriptor so that ours stays usable afterwards.
+  const int copy = ::dup(folderFd);
+  if (copy < 0) return false;
+  DIR* dir = ::fdopendir(copy);
+  if (!dir) {
+    ::close(copy);
+    return false;
+  }
+  ::rewinddir(dir);
+  while (const dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    EntryAt entry{name, {}};
+    // An entry removed meanwhile is simply left out.
+    if (::fstatat(folderFd, name.c_str(), &entry.info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const EntryAt& a, const EntryAt& b) { return a.name < b.name; });
+  return true;
+}
 
 int OpenCheckedBaseFolder(const std::string& path, std::string& why) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -238,12 +235,12 @@ std::optional<std::vector<std::uint8_t>> ReadFileAt(int folderFd, const std::str
   // O_NONBLOCK: a FIFO planted under the expected name must not hang the open.
   const Fd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.ok()) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  const auto size = static_cast<std::size_t>(st.st_size);
-  if (size > kMaxFileAtSize) return std::nullopt;
-  std::vector<std::uint8_t> data(size);
-  if (!ReadAll(fd.get(), data.data(), size)) return std::nullopt;
+  std::vector<std::uint8_t> data;
+  std::string why;
+  if (ReadOpenedFile(fd.get(), {kMaxWholeFileSize, FileLength::kAsStated, FinalLink::kRefuse}, data,
+                     why) != FileRead::kDone) {
+    return std::nullopt;
+  }
   return data;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -19,8 +20,18 @@ namespace brevan::platform::linux_os {
 // name is then a path as the system resolves it.
 inline constexpr int kCurrentFolder = AT_FDCWD;
 
-// Files above this size are refused rather than loaded; a program file is far smaller.
-inline constexpr std::size_t kMaxFileAtSize = std::size_t{1} << 30;
+// Opens a folder as it stands (O_NOFOLLOW: a link there fails). Close-on-exec.
+inline constexpr int kFolderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// An entry of an open folder, described as it is: a link shows up as a link.
+struct EntryAt {
+  std::string name;
+  struct stat info;  // of the entry itself, never of a link's target
+};
+
+// The entries of the open folder except "." and "..", sorted by name so that the order is the
+// same every time. False when the folder cannot be read.
+bool ListAt(int folderFd, std::vector<EntryAt>& entries);
 
 // Opens `path` as a folder (following links: it is the user's own setting) and checks, on the
 // descriptor returned, that it keeps what this user puts in it (KeepsOurEntries). -1 with `why`
@@ -56,7 +67,7 @@ bool IsFileAt(int folderFd, const std::string& name);
 
 // The whole regular file `name` (a path relative to `folderFd`, which may be AT_FDCWD), opened
 // without following a link at its last component; nothing when missing, not a regular file, a
-// link, too large or unreadable.
+// link, larger than kMaxWholeFileSize or unreadable.
 std::optional<std::vector<std::uint8_t>> ReadFileAt(int folderFd, const std::string& name);
 
 // Creates or truncates the file `name` (no link followed at the last component) and writes the

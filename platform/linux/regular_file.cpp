@@ -4,52 +4,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/bounded_read.h"
+#include "platform/linux/fd_io.h"
 
 namespace brevan::platform {
-namespace {
+namespace linux_os {
 
-// Closes the descriptor on every path.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
-bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& data,
-                     std::string& why) {
+FileRead ReadOpenedFile(int fd, const FileReadRules& rules, std::vector<std::uint8_t>& data,
+                        std::string& why) {
   data.clear();
-  if (path.empty()) {
-    why = "no file named";
-    return false;
-  }
-  // Non-blocking, so that opening a FIFO with no writer returns at once.
-  const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (file.fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
   struct stat st {};
-  if (::fstat(file.fd, &st) != 0) {
+  if (::fstat(fd, &st) != 0) {
     why = std::strerror(errno);
-    return false;
+    return FileRead::kOpenFailed;
   }
   if (!S_ISREG(st.st_mode)) {
     why = "not a regular file";
-    return false;
+    return FileRead::kOpenFailed;
   }
-  return ReadBounded(
-      static_cast<std::size_t>(std::min<std::uint64_t>(st.st_size, maxBytes + 1)), maxBytes,
+  return ReadByRules(
+      static_cast<std::uint64_t>(st.st_size), rules,
       [&](std::uint8_t* p, std::size_t n) -> long long {
         while (true) {
-          const ssize_t got = ::read(file.fd, p, n);
+          const ssize_t got = ::read(fd, p, n);
           if (got >= 0) return got;
           if (errno == EINTR) continue;
           why = std::strerror(errno);
@@ -57,6 +37,28 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::vector<
         }
       },
       data, why);
+}
+
+}  // namespace linux_os
+
+FileRead ReadWholeFile(const std::string& path, const FileReadRules& rules,
+                       std::vector<std::uint8_t>& data, std::string& why) {
+  data.clear();
+  if (path.empty()) {
+    why = "no file named";
+    return FileRead::kOpenFailed;
+  }
+  // Non-blocking, so that opening a FIFO with no writer returns at once.
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  if (rules.link == FinalLink::kRefuse) flags |= O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return FileRead::kOpenFailed;
+  }
+  const FileRead result = linux_os::ReadOpenedFile(fd, rules, data, why);
+  ::close(fd);
+  return result;
 }
 
 }  // namespace brevan::platform

@@ -35,7 +35,7 @@ std::optional<std::uint32_t> ParseCount(std::string_view text) {
 
 std::optional<SimFaultOption> ParseSimFaultOption(const std::string& text, std::string* error) {
   auto fail = [&](const std::string& why) -> std::optional<SimFaultOption> {
-    if (error) *error = "'" + PrintableText(text) + "': " + why;
+    if (error) *error = "'" + PrintableAscii(text) + "': " + why;
     return std::nullopt;
   };
   std::string drive;

@@ -16,7 +16,7 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
   for (std::string word; in >> word;) words.push_back(word);
   auto fail = [&](const std::string& why) -> std::optional<SimStep> {
     // Quoted printable: the message stays one line of text whatever was typed.
-    if (error) *error = "in \"" + PrintableText(text) + "\": " + why;
+    if (error) *error = "in \"" + PrintableAscii(text) + "\": " + why;
     return std::nullopt;
   };
   const std::string time = words.empty() ? std::string() : words[0];
@@ -69,7 +69,7 @@ std::optional<SimStep> ParseStep(const std::string& text, std::string* error) {
       return fail(action + " takes no argument but its reader (" + (*joining ? "from " : "") +
                   "simN)");
     }
-    return fail("unexpected \"" + PrintableText(words[next]) + "\"");
+    return fail("unexpected \"" + PrintableAscii(words[next]) + "\"");
   }
   return step;
 }

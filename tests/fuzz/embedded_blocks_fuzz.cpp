@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "platform/plain_files.h"
 #include "shell/embedded_blocks.h"
 #include "shell/extract_embedded_files.h"
-#include "shell/plain_files.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/fuzz/quiet_trace.h"
 
 using namespace brevan::shell;
+using namespace brevan::platform;
 namespace fs = std::filesystem;
 
 namespace {

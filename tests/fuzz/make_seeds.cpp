@@ -12,9 +12,9 @@
 #include "device/mp_process_ctrl_sys.h"
 #include "device/tag_dump.h"
 #include "platform/byte_order.h"
+#include "platform/plain_files.h"
 #include "platform/sim/sim_backend.h"
 #include "shell/embedded_blocks.h"
-#include "shell/plain_files.h"
 #include "shell/version_info.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/shell/elf_fixture.h"
@@ -37,7 +37,7 @@ void Seed(const std::string& target, const std::string& name, std::span<const st
   const fs::path folder = corpusRoot / target;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (!shell::WriteWholeFile((folder / name).string(), data, 0644)) {
+  if (!platform::WriteWholeFile((folder / name).string(), data, 0644)) {
     std::fprintf(stderr, "cannot write %s/%s\n", folder.c_str(), name.c_str());
     allWritten = false;
   }

@@ -19,7 +19,7 @@ bool Printable(unsigned char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
-  const std::string shown = brevan::platform::PrintableText(raw);
+  const std::string shown = brevan::platform::PrintableAscii(raw);
   std::size_t unprintable = 0;
   for (const char c : raw) unprintable += Printable(static_cast<unsigned char>(c)) ? 0 : 1;
   // Printable bytes stay, each other byte becomes the four characters \xNN.

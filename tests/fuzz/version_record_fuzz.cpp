@@ -5,13 +5,14 @@
 #include <span>
 #include <vector>
 
-#include "shell/elf_section_reader.h"
-#include "shell/plain_files.h"
+#include "platform/elf_section.h"
+#include "platform/plain_files.h"
 #include "shell/version_info.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 using namespace brevan::shell;
+using namespace brevan::platform;
 
 namespace {
 

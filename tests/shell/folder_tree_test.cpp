@@ -7,12 +7,14 @@
 
 #include "deploy_fixture.h"
 #include "elf_fixture.h"
-#include "shell/delete_folder_tree.h"
+#include "platform/delete_folder_tree.h"
 #include "shell/find_tagged_program_file.h"
 #include "shell/version_info.h"
 
 namespace brevan::shell {
 namespace {
+
+using platform::DeleteFolderTree;
 
 using testing::PathExists;
 

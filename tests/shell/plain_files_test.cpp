@@ -1,4 +1,4 @@
-#include "shell/plain_files.h"
+#include "platform/plain_files.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 
 namespace brevan::shell {
 namespace {
+
+using platform::CopyFileExclusive;
 
 class CopyFileExclusiveTest : public ::testing::Test {
  protected:

@@ -10,12 +10,15 @@
 
 #include "deploy_fixture.h"
 #include "elf_fixture.h"
+#include "platform/temp_folder.h"
 #include "shell/embedded_blocks.h"
-#include "shell/temp_folder.h"
 #include "shell/version_info.h"
 
 namespace brevan::shell {
 namespace {
+
+using platform::ClaimOwnFolder;
+using platform::UserTempFolder;
 
 using testing::PathExists;
 

@@ -1,4 +1,4 @@
-#include "shell/working_folder.h"
+#include "platform/working_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,8 @@
 
 namespace brevan::shell {
 namespace {
+
+using platform::WorkingFolder;
 
 using testing::PathExists;
 
@@ -43,6 +45,25 @@ class WorkingFolderTest : public ::testing::Test {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
   }
 };
+
+// What the held folder holds is read and written as it stands: a link planted under a name is
+// neither read through nor counted as a file, and a write to it replaces nothing it points to.
+TEST_F(WorkingFolderTest, ALinkInTheHeldFolderIsNeitherReadNorWrittenThrough) {
+  const std::string outside = scratch / "outside";
+  testing::WriteText(outside, "outside");
+  ASSERT_EQ(::symlink(outside.c_str(), (scratch / "ZIDI/link").c_str()), 0);
+  EXPECT_FALSE(working.Read("link"));
+  EXPECT_FALSE(working.HasFile("link"));
+  const std::uint8_t bytes[] = {'n', 'e', 'w'};
+  EXPECT_FALSE(working.Write("link", bytes, 0600));
+  const auto kept = testing::ReadFile(outside);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "outside");
+  // The same name as a file of its own is read.
+  testing::WriteText(scratch / "ZIDI/file", "inside");
+  const auto read = working.Read("file");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::string(read->begin(), read->end()), "inside");
+}
 
 // The program is started from the folder that was made and checked, in it, even when that folder
 // was renamed away and a link put in its place after the checks.

@@ -51,7 +51,7 @@ TEST(ParseNumber, DecimalOrPrefixedHexUpToTheLimit) {
   for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text, c.max), c.value) << c.text;
 }
 
-TEST(PrintableText, ControlsAndBrokenUtf8AreShownAsCodes) {
+TEST(PrintableUtf8, ControlsAndBrokenUtf8AreShownAsCodes) {
   struct Case {
     std::string text;
     std::string shown;
@@ -65,7 +65,7 @@ TEST(PrintableText, ControlsAndBrokenUtf8AreShownAsCodes) {
       {"\xE0\x80\x80", "\\xE0\\x80\\x80"},                       // overlong
       {"\x7F", "\\x7F"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << c.shown;
+  for (const auto& c : cases) EXPECT_EQ(PrintableUtf8(c.text), c.shown) << c.shown;
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(TraceFolders, ASocketNameWithASlashCannotLeaveTheFolder) {
   EXPECT_EQ(linux_os::TraceSocketPath(), (runtime_ / "mine").string());
 }
 
-TEST(PrintableText, ShowsEveryByteThatCouldSteerATerminalAsHex) {
+TEST(PrintableAscii, ShowsEveryByteThatCouldSteerATerminalAsHex) {
   const struct {
     std::string raw;
     std::string shown;
@@ -203,7 +203,7 @@ TEST(PrintableText, ShowsEveryByteThatCouldSteerATerminalAsHex) {
       {std::string("a\0b", 3), "a\\x00b"},          {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
       {"\x7f\x80\xff", "\\x7F\\x80\\xFF"},          {"caf\xc3\xa9", "caf\\xC3\\xA9"},
   };
-  for (const auto& c : cases) EXPECT_EQ(PrintableText(c.raw), c.shown) << c.shown;
+  for (const auto& c : cases) EXPECT_EQ(PrintableAscii(c.raw), c.shown) << c.shown;
 }
 
 }  // namespace

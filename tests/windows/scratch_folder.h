@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/delete_folder_tree.h"
+#include "platform/delete_folder_tree.h"
 
 namespace brevan::testing {
 
@@ -25,7 +25,8 @@ class WindowsScratchFolder {
   }
   // A program started from inside may still be running for a moment and hold its file.
   ~WindowsScratchFolder() {
-    for (int tries = 0; tries < 50 && !path_.empty() && !shell::DeleteFolderTree(path_); ++tries) {
+    for (int tries = 0; tries < 50 && !path_.empty() && !platform::DeleteFolderTree(path_);
+         ++tries) {
       ::Sleep(100);
     }
   }

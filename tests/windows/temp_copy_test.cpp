@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/delete_folder_tree.h"
+#include "platform/delete_folder_tree.h"
 #include "shell/embedded_blocks.h"
 #include "shell/extract_embedded_files.h"
 #include "shell/find_tagged_program_file.h"

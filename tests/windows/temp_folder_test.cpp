@@ -1,6 +1,6 @@
 // The working folder's pieces on Windows, run under Wine: the temporary folder, whether a folder
 // is ours, deleting a tree without following junctions, and the whole-file reads and writes.
-#include "shell/temp_folder.h"
+#include "platform/temp_folder.h"
 
 #include <aclapi.h>
 #include <gtest/gtest.h>
@@ -13,13 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "shell/delete_folder_tree.h"
-#include "shell/plain_files.h"
+#include "platform/delete_folder_tree.h"
+#include "platform/plain_files.h"
 #include "tests/windows/scratch_folder.h"
 #include "tests/windows/unix_link.h"
 
 namespace brevan::shell {
 namespace {
+
+using platform::ClaimOwnFolder;
+using platform::CopyFileExclusive;
+using platform::DeleteFolderTree;
+using platform::IsOwnFolder;
+using platform::ReadWholeFile;
+using platform::UserTempFolder;
+using platform::WriteWholeFile;
 
 using testing::MakeUnixLink;
 using testing::RunUnix;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/plain_files.h"
 #include "shell/embedded_blocks.h"
-#include "shell/plain_files.h"
 
 namespace brevan::tools {
 namespace {
@@ -26,7 +26,7 @@ bool AppendBlock(const std::string& file, std::string_view tag, const std::strin
     error = "tag must be 9 printable ASCII characters: " + std::string(tag);
     return false;
   }
-  const auto payload = shell::ReadWholeFile(payloadFile);
+  const auto payload = platform::ReadWholeFile(payloadFile);
   if (!payload) {
     error = "cannot read payload " + payloadFile;
     return false;
@@ -35,7 +35,7 @@ bool AppendBlock(const std::string& file, std::string_view tag, const std::strin
     error = "payload must hold 1 byte to 4 GiB - 1: " + payloadFile;
     return false;
   }
-  auto contents = shell::ReadWholeFile(file);
+  auto contents = platform::ReadWholeFile(file);
   struct stat st {};
   if (!contents || ::stat(file.c_str(), &st) != 0) {
     error = "cannot read " + file;
@@ -48,7 +48,7 @@ bool AppendBlock(const std::string& file, std::string_view tag, const std::strin
   contents->insert(contents->end(), payload->begin(), payload->end());
   // Written beside the file and renamed over it, so a failure never leaves half a program.
   const std::string temporary = file + ".blockpack";
-  if (!shell::WriteWholeFile(temporary, *contents, st.st_mode & 07777) ||
+  if (!platform::WriteWholeFile(temporary, *contents, st.st_mode & 07777) ||
       ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());
     error = "cannot write " + file;

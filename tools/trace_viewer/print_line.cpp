@@ -19,7 +19,7 @@ void PrintTraceLine(std::string_view text) {
   const std::tm local = platform::LocalTime(seconds);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-  const std::string line = platform::PrintableText(text);
+  const std::string line = platform::PrintableAscii(text);
   std::printf("%s.%03d  %s\n", stamp, static_cast<int>(ms), line.c_str());
   std::fflush(stdout);
 }

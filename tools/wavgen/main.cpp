@@ -1,7 +1,7 @@
 // wavgen OUTPUT.wav: writes the pass chime.
 #include <cstdio>
 
-#include "shell/plain_files.h"
+#include "platform/plain_files.h"
 #include "tools/wavgen/chime.h"
 #include "tools/wavgen/wav_file.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   }
   const auto samples = brevan::tools::ChimeSamples();
   const auto wav = brevan::tools::EncodeMonoWav(samples, brevan::tools::kChimeSampleRate);
-  if (!brevan::shell::WriteWholeFile(argv[1], wav, 0644)) {
+  if (!brevan::platform::WriteWholeFile(argv[1], wav, 0644)) {
     std::fprintf(stderr, "wavgen: cannot write %s\n", argv[1]);
     return 1;
   }
