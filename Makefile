@@ -52,6 +52,8 @@ NEUTRAL_SOURCES = $(shell find platform device detection console shell cli gui \
   -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print)
 
 # Qt belongs to gui/ alone: the headless front end and everything below it stay free of it.
+# Only the device layer opens and closes drive handles; everything above holds a drive through a
+# DriveSession, the one owner of a handle.
 check-layout:
 	@! grep -rnE '^\s*#\s*include\s*[<"](Q|qt)' $(wildcard platform device detection console shell cli) \
 	  || { echo "Qt included outside gui/ (above)"; exit 1; }
@@ -59,6 +61,8 @@ check-layout:
 	  || { echo "system header outside platform/<os>/, gui/<os>/ and tools/ (above)"; exit 1; }
 	@! grep -nE '^\s*#\s*include\s*"(platform|gui)/(linux|windows)/' $(NEUTRAL_SOURCES) \
 	  || { echo "a system's own header included outside its folder (above)"; exit 1; }
+	@! grep -rnE '(\.|->)(OpenDrive|CloseDrive)\(' $(wildcard platform detection console shell cli gui tools) \
+	  || { echo "a drive opened or closed outside device/: hold it through a DriveSession (above)"; exit 1; }
 
 test: check-layout build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
