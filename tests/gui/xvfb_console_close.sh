@@ -7,27 +7,10 @@
 #   xvfb_console_close.sh PROGRAM
 set -eu
 program=$1
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-export QT_QPA_PLATFORM=xcb
-work=$(mktemp -d "${TMPDIR:-/tmp}/brevan-console-XXXXXX")
-xvfb_pid="" app_pid=""
-
-cleanup() {
-  for pid in $app_pid $xvfb_pid; do kill -KILL "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -z "${BREVAN_FAIL_SHOT:-}" ] || xwd -root -silent >"$BREVAN_FAIL_SHOT" 2>/dev/null || true
-  echo "--- program trace (last lines)" >&2
-  tail -n 25 "$work/app.log" >&2 || true
-  exit 1
-}
-
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb_lib.sh"
+stop_signal=KILL
+begin_xvfb_test console app_pid xvfb_pid
 
 keys() {
   for key in "$@"; do

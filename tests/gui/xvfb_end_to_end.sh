@@ -5,29 +5,9 @@
 #   xvfb_end_to_end.sh PROGRAM
 set -eu
 program=$1
-# The program runs on the X server started here, whatever the caller's environment chose: the
-# X11 platform (offscreen would have no tray and no global key; a Wayland session would steer
-# Qt to its compositor), and no scale that would change the window's size.
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-export QT_QPA_PLATFORM=xcb
-work=$(mktemp -d "${TMPDIR:-/tmp}/brevan-e2e-XXXXXX")
-xvfb_pid="" tray_pid="" app_pid="" xev_pid=""
-
-cleanup() {
-  for pid in $xev_pid $app_pid $tray_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program trace (last lines)" >&2
-  tail -n 25 "$work/app.log" >&2 || true
-  exit 1
-}
-
 here=$(dirname "$0")
 . "$here/xvfb_lib.sh"
+begin_xvfb_test e2e xev_pid app_pid tray_pid xvfb_pid
 start_xvfb
 
 trayer --edge top --align right --widthtype request --height 24 >"$work/trayer.log" 2>&1 &

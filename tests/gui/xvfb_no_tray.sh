@@ -6,26 +6,9 @@
 #   xvfb_no_tray.sh PROGRAM
 set -eu
 program=$1
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-export QT_QPA_PLATFORM=xcb
-work=$(mktemp -d "${TMPDIR:-/tmp}/brevan-notray-XXXXXX")
-xvfb_pid="" wm_pid="" app_pid="" xev_pid=""
-
-cleanup() {
-  for pid in $xev_pid $app_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- program trace (last lines)" >&2
-  tail -n 25 "$work/app.log" >&2 || true
-  exit 1
-}
-
 here=$(dirname "$0")
 . "$here/xvfb_lib.sh"
+begin_xvfb_test notray xev_pid app_pid wm_pid xvfb_pid
 start_xvfb
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
